@@ -11,10 +11,10 @@
 #include <random>
 #include <string>
 
-#include "app/Composer.h"
-#include "app/ComposerPipeline.h"
-#include "platform/PictureDecoder.h"
-#include "platform/RecordingDesktop.h"
+#include "imaging/Composer.h"
+#include "imaging/ComposerPipeline.h"
+#include "platform/picture/PictureDecoder.h"
+#include "platform/desktop/RecordingDesktop.h"
 
 namespace tapestra {
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/AppCore.h"
-#include "app/DesktopWidgetsStub.h"
+#include "core/AppCore.h"
+#include "core/DesktopWidgetsStub.h"
 #include "library/UnitPics.h"
-#include "platform/Clock.h"
-#include "platform/Random.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Random.h"
 #include "support/OffscreenApp.h"
 
 namespace tapestra {

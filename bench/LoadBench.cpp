@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PictureDecoder.h"
+#include "platform/picture/PictureDecoder.h"
 #include "support/PictureFixtures.h"
 
 namespace {

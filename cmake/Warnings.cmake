@@ -16,5 +16,25 @@ endif()
 # Every library and program of the project links this.
 function(tapestra_target target)
   target_link_libraries(${target} PRIVATE tapestra_options)
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+endfunction()
+
+# Makes the headers of src/<folder> reachable as "<folder>/Name.h" for the target and for
+# whatever links it, and for nothing else: a folder that includes a folder it does not
+# depend on fails to build.
+function(tapestra_exports target)
+  foreach(folder IN LISTS ARGN)
+    string(REPLACE "/" "_" id "${folder}")
+    set(root ${PROJECT_BINARY_DIR}/include/${id})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT EXISTS ${root}/${folder})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${root}/${folder} SYMBOLIC)
+    endif()
+    get_target_property(kind ${target} TYPE)
+    if(kind STREQUAL "INTERFACE_LIBRARY")
+      target_include_directories(${target} INTERFACE ${root})
+    else()
+      target_include_directories(${target} PUBLIC ${root})
+    endif()
+  endforeach()
 endfunction()

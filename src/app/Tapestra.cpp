@@ -3,16 +3,16 @@
 #include <QLoggingCategory>
 #include <memory>
 
-#include "app/Composer.h"
+#include "imaging/Composer.h"
 #include "app/StubWindow.h"
 #include "app/UnitMain.h"
 #include "library/UnitAuto.h"
 #include "library/UnitPics.h"
-#include "platform/Clock.h"
-#include "platform/Desktop.h"
-#include "platform/Random.h"
-#include "platform/SingleInstance.h"
-#include "platform/TerminationSignals.h"
+#include "platform/system/Clock.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/system/Random.h"
+#include "platform/system/SingleInstance.h"
+#include "platform/system/TerminationSignals.h"
 
 namespace tapestra {
 namespace {

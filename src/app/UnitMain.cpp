@@ -8,10 +8,10 @@
 #include <QSystemTrayIcon>
 #include <iostream>
 
-#include "app/Configuration.h"
+#include "core/Configuration.h"
 #include "app/TrayIcons.h"
-#include "platform/DataFolder.h"
-#include "platform/PictureFileDialog.h"
+#include "platform/system/DataFolder.h"
+#include "platform/qt/PictureFileDialog.h"
 
 namespace tapestra {
 

@@ -5,9 +5,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "app/AppCore.h"
-#include "app/DesktopWidgetsStub.h"
-#include "platform/MessageBoxQt.h"
+#include "core/AppCore.h"
+#include "core/DesktopWidgetsStub.h"
+#include "platform/qt/MessageBoxQt.h"
 
 class QAction;
 class QDialog;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Bitmap24.h"
-#include "platform/Colour.h"
+#include "base/Bitmap24.h"
+#include "base/Colour.h"
 
 namespace tapestra {
 

@@ -5,22 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Bitmap24.h"
+#include "base/Bitmap24.h"
+#include "base/ResizeMode.h"
 
 namespace tapestra {
-
-// The resampling filter; the numbering is stored in the configuration by name.
-enum class TResizeMode : std::uint8_t {
-  rmNearest,
-  rmBilinear,
-  rmBicubic,
-  rmBSpline,
-  rmHermite,
-  rmMitchell,
-  rmBell,
-  rmLanczos,
-  rmLagrange,
-};
 
 // A light accessor over one 24-bit bitmap: the address of every row, no copy of the pixels,
 // no bounds checks. Make it after the last resize of the bitmap.

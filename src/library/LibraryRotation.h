@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppCore.h"
+#include "core/AppCore.h"
 #include "library/PictureDatabase.h"
 
 namespace tapestra {

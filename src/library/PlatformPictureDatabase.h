@@ -5,7 +5,7 @@
 // tapestra_platform_qt.
 
 #include "library/PictureDatabase.h"
-#include "platform/PictureDecoder.h"
+#include "platform/picture/PictureDecoder.h"
 
 namespace tapestra {
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "platform/MessageBox.h"
+#include "platform/system/MessageBox.h"
 
 namespace tapestra {
 

@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "app/Configuration.h"
-#include "app/Scheduler.h"
+#include "core/Configuration.h"
+#include "core/Scheduler.h"
 #include "library/ReportErrors.h"
 
 namespace tapestra {

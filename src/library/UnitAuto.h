@@ -7,9 +7,9 @@
 
 #include <QDialog>
 
-#include "app/AppCore.h"
+#include "core/AppCore.h"
 #include "library/PictureDatabase.h"
-#include "platform/MessageBox.h"
+#include "platform/system/MessageBox.h"
 
 class QAction;
 class QButtonGroup;

@@ -21,10 +21,10 @@
 #include "library/PicturesModels.h"
 #include "library/PlatformPictureDatabase.h"
 #include "library/ReportErrors.h"
-#include "platform/Bitmap24.h"
-#include "platform/DataFolder.h"
-#include "platform/PictureDecoder.h"
-#include "platform/PictureFileDialog.h"
+#include "base/Bitmap24.h"
+#include "platform/system/DataFolder.h"
+#include "platform/picture/PictureDecoder.h"
+#include "platform/qt/PictureFileDialog.h"
 
 namespace tapestra {
 

@@ -13,10 +13,10 @@
 #include <optional>
 #include <string>
 
-#include "app/AppCore.h"
+#include "core/AppCore.h"
 #include "library/LibraryRotation.h"
 #include "library/PictureDatabase.h"
-#include "platform/MessageBox.h"
+#include "platform/system/MessageBox.h"
 
 class QLabel;
 class QLineEdit;

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/DesktopBackends.h"
+#include "platform/desktop/DesktopBackends.h"
 
 namespace tapestra {
 namespace {

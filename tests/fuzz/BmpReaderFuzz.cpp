@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/BmpCodec.h"
+#include "platform/picture/BmpCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tapestra;

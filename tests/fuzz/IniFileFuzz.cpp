@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/IniFile.h"
+#include "platform/system/IniFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using tapestra::IniFile;

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/PictureDecoder.h"
+#include "platform/picture/PictureDecoder.h"
 
 namespace {
 

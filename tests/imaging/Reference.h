@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "imaging/VCLImageUtils.h"
-#include "platform/Bitmap24.h"
+#include "base/Bitmap24.h"
 
 namespace tapestra::reference {
 

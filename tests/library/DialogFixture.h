@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/AppCore.h"
-#include "app/DesktopWidgetsStub.h"
-#include "app/Fakes.h"
+#include "core/AppCore.h"
+#include "core/DesktopWidgetsStub.h"
+#include "core/Fakes.h"
 #include "library/UnitPics.h"
 #include "support/OffscreenApp.h"
 #include "support/TempDir.h"

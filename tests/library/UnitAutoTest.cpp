@@ -9,10 +9,10 @@
 #include <QSpinBox>
 
 #include "DialogFixture.h"
-#include "app/Configuration.h"
-#include "app/Scheduler.h"
+#include "core/Configuration.h"
+#include "core/Scheduler.h"
 #include "library/UnitAuto.h"
-#include "platform/IniFile.h"
+#include "platform/system/IniFile.h"
 
 namespace tapestra::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "DialogFixture.h"
-#include "platform/PictureDecoder.h"
+#include "platform/picture/PictureDecoder.h"
 
 namespace tapestra::test {
 namespace {

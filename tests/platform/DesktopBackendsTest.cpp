@@ -12,9 +12,9 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/DesktopBackends.h"
-#include "platform/DesktopHandOver.h"
-#include "platform/RecordingDesktop.h"
+#include "platform/desktop/DesktopBackends.h"
+#include "platform/desktop/DesktopHandOver.h"
+#include "platform/desktop/RecordingDesktop.h"
 #include "support/TempDir.h"
 
 namespace tapestra {

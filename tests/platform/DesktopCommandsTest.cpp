@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/DesktopCommands.h"
+#include "platform/desktop/DesktopCommands.h"
 
 namespace tapestra {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/DesktopLayout.h"
+#include "platform/desktop/DesktopLayout.h"
 
 namespace tapestra {
 namespace {

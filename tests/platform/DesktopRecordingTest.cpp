@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "platform/RecordingDesktop.h"
+#include "platform/desktop/RecordingDesktop.h"
 
 namespace tapestra {
 namespace {

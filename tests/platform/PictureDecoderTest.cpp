@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/BmpCodec.h"
-#include "platform/PictureDecoder.h"
+#include "platform/picture/BmpCodec.h"
+#include "platform/picture/PictureDecoder.h"
 #include "support/PictureFixtures.h"
 
 namespace tapestra {

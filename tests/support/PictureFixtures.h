@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/Bitmap24.h"
+#include "base/Bitmap24.h"
 #include "support/TempDir.h"
 
 namespace tapestra::test {

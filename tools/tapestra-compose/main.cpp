@@ -19,12 +19,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Composer.h"
-#include "app/Configuration.h"
+#include "imaging/Composer.h"
+#include "core/Configuration.h"
 #include "imaging/ColorAnalysis.h"
 #include "imaging/VCLImageUtils.h"
-#include "platform/PictureDecoder.h"
-#include "platform/RecordingDesktop.h"
+#include "platform/picture/PictureDecoder.h"
+#include "platform/desktop/RecordingDesktop.h"
 
 namespace {
 

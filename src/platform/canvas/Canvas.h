@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Colour.h"
+#include "base/Colour.h"
 
 namespace tapestra {
 

@@ -1,0 +1,41 @@
+#pragma once
+// What the session desktops (GNOME family, XFCE, KDE, LXQt) share.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/Desktop.h"
+#include "platform/desktop/DesktopLayout.h"
+#include "platform/desktop/x11/X11Screens.h"
+
+namespace tapestra {
+
+// For backends that do not keep a display open: opens $DISPLAY for the question. Without
+// X11 (a Wayland session without Xwayland) the primary Qt screen answers, when a Qt GUI
+// application exists; otherwise 0 × 0.
+ScreenSize SessionScreenSize();
+std::vector<Monitor> SessionMonitors();
+int SessionWorkspaceCount();
+
+// What the session desktops (GNOME family, XFCE, KDE, LXQt) have in common: the screen size
+// from the session's X server, the placement kept for the next setWallpaper, the colour they
+// last set, and the picture handed over only when it is a file.
+class SessionDesktop : public Desktop {
+ public:
+  ScreenSize screenSize() override { return SessionScreenSize(); }
+
+  bool setPlacement(int wallpaperStyle, int tileWallpaper, int, int) override {
+    placement_ = PlacementFromValues(wallpaperStyle, tileWallpaper);
+    return true;
+  }
+
+ protected:
+  // HandOverPath of a regular file; nothing for a missing file, a folder or a device.
+  static std::optional<std::string> HandOverFile(const std::string& path);
+
+  Placement placement_ = Placement::Center;
+  TColor colour_ = 0;
+};
+
+}  // namespace tapestra
