@@ -21,6 +21,16 @@ struct FileBytes {
 // gives the bytes that were there.
 bool ReadFileBytes(const std::string& fileName, std::uint64_t limit, FileBytes& out);
 
+// The file's bytes; a missing file is empty. readable is false when a file is there but could
+// not be read, so that a rewrite does not replace what it never saw.
+std::string ReadWholeFile(const std::string& path, bool& readable);
+
+// Replaces the file's content in one step: written to a temporary file beside it, flushed to
+// the disk, then renamed over it, so a crash leaves either the old or the new content. A
+// symbolic link is written through and the file keeps its permissions. False with a reason in
+// *error (when given) on failure; the old file is then untouched.
+bool ReplaceFileContent(const std::string& path, const std::string& content, std::string* error);
+
 // The most pixels a file of fileBytes bytes can plausibly describe in any format we read; a
 // header claiming more is damaged, and believing it would allocate up to gigabytes for a
 // picture of a few hundred bytes. Deflate expands at most about 1032:1, so a 1-bit PNG holds at

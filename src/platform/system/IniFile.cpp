@@ -1,20 +1,14 @@
 #include "platform/system/IniFile.h"
 
+#include "platform/system/FileBytes.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <limits>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tapestra {
 namespace {
 
-namespace fs = std::filesystem;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -41,48 +35,6 @@ std::string Unquote(const std::string& v) {
     return v.substr(1, v.size() - 2);
   }
   return v;
-}
-
-// The file's bytes; a missing file is empty. readable is false when a file is there but could
-// not be read, so that a rewrite does not replace what it never saw.
-std::string ReadWholeFile(const std::string& path, bool& readable) {
-  readable = true;
-  if (path.empty()) return {};
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    readable = errno == ENOENT;
-    return {};
-  }
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      readable = false;
-      content.clear();
-      break;
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return content;
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -266,42 +218,7 @@ bool IniFile::save(std::string* error) const {
     if (error != nullptr) *error = "the configuration could not be read, so it is not replaced";
     return false;
   }
-  const std::string text = content();
-  // A configuration kept as a symbolic link (a dotfiles folder) is written where the link
-  // points, so the rename does not put a plain file in the link's place; and the file keeps
-  // the permissions its owner gave it.
-  std::string target = path_;
-  std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(target, ec))) {
-    const fs::path resolved = fs::weakly_canonical(target, ec);
-    if (!ec) target = resolved.string();
-  }
-  mode_t mode = 0644;
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
-  std::string templ = target + ".XXXXXX";
-  const int fd = ::mkstemp(templ.data());
-  auto fail = [&](const char* what) {
-    if (error != nullptr) *error = std::string(what) + ": " + std::strerror(errno);
-    return false;
-  };
-  if (fd < 0) return fail("cannot create a temporary file");
-  ::fchmod(fd, mode);
-  const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-  const int savedErrno = errno;
-  ::close(fd);
-  if (!written) {
-    ::unlink(templ.c_str());
-    errno = savedErrno;
-    return fail("cannot write the configuration");
-  }
-  if (::rename(templ.c_str(), target.c_str()) != 0) {
-    const int renameErrno = errno;
-    ::unlink(templ.c_str());
-    errno = renameErrno;
-    return fail("cannot replace the configuration");
-  }
-  return true;
+  return ReplaceFileContent(path_, content(), error);
 }
 
 }  // namespace tapestra

@@ -6,9 +6,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 namespace tapestra {
+
+namespace fs = std::filesystem;
 
 bool ReadFileBytes(const std::string& fileName, std::uint64_t limit, FileBytes& out) {
   out = FileBytes{};
@@ -34,6 +40,88 @@ bool ReadFileBytes(const std::string& fileName, std::uint64_t limit, FileBytes& 
   ::close(fd);
   if (!ok) out = FileBytes{};
   return ok;
+}
+
+namespace {
+
+bool WriteAll(int fd, const std::string& data) {
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path, bool& readable) {
+  readable = true;
+  if (path.empty()) return {};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    readable = errno == ENOENT;
+    return {};
+  }
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      readable = false;
+      content.clear();
+      break;
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return content;
+}
+
+bool ReplaceFileContent(const std::string& path, const std::string& content, std::string* error) {
+  // A configuration kept as a symbolic link (a dotfiles folder) is written where the link
+  // points, so the rename does not put a plain file in the link's place; and the file keeps
+  // the permissions its owner gave it.
+  std::string target = path;
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    const fs::path resolved = fs::weakly_canonical(target, ec);
+    if (!ec) target = resolved.string();
+  }
+  mode_t mode = 0644;
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+  std::string templ = target + ".XXXXXX";
+  const int fd = ::mkstemp(templ.data());
+  auto fail = [&](const char* what) {
+    if (error != nullptr) *error = std::string(what) + ": " + std::strerror(errno);
+    return false;
+  };
+  if (fd < 0) return fail("cannot create a temporary file");
+  ::fchmod(fd, mode);
+  const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
+  const int savedErrno = errno;
+  ::close(fd);
+  if (!written) {
+    ::unlink(templ.c_str());
+    errno = savedErrno;
+    return fail("cannot write the configuration");
+  }
+  if (::rename(templ.c_str(), target.c_str()) != 0) {
+    const int renameErrno = errno;
+    ::unlink(templ.c_str());
+    errno = renameErrno;
+    return fail("cannot replace the configuration");
+  }
+  return true;
 }
 
 }  // namespace tapestra
