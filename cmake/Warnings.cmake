@@ -4,6 +4,11 @@ target_compile_options(tapestra_options INTERFACE
   -Wall -Wextra -Wpedantic
   # The imaging arithmetic is fixed to the byte: no fused multiply-add may change a result.
   -ffp-contract=off)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC notes that passing 64-byte vectors changed ABI in GCC 4.6; the AVX-512 helpers are
+  # inline and never cross a library boundary, so the note says nothing about our code.
+  target_compile_options(tapestra_options INTERFACE -Wno-psabi)
+endif()
 if(TAPESTRA_WERROR)
   target_compile_options(tapestra_options INTERFACE -Werror)
 endif()

@@ -113,7 +113,8 @@ void AppCore::WriteIni() {
 void AppCore::RandomizeList(std::vector<std::string>& list) {
   random_.seedFromClock();
   const int n = static_cast<int>(list.size());
-  // Every position draws from the whole list (not Fisher–Yates): the order the design uses.
+  // Every position swaps with one drawn from the whole list (not Fisher–Yates, so the orders
+  // are not equally likely): a given seed must give the same order as in earlier versions.
   for (int i = 0; i < n; ++i) {
     const int j = random_.below(n);
     std::swap(list[static_cast<std::size_t>(i)], list[static_cast<std::size_t>(j)]);

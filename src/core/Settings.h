@@ -24,6 +24,14 @@ enum WallpaperStyleNumber : std::uint8_t {
   WPS_Auto3 = 9,
 };
 
+// The desktop placements a style hands over, as WallpaperStyle × 10 + TileWallpaper.
+constexpr std::uint8_t kPlaceCenter = 0;
+constexpr std::uint8_t kPlaceTile = 1;
+constexpr std::uint8_t kPlaceStretch = 20;
+constexpr std::uint8_t kPlaceFit = 60;
+constexpr std::uint8_t kPlaceFill = 100;
+constexpr std::uint8_t kPlaceSpan = 180;
+
 // The placement number handed to the desktop for a style: tens are the desktop's placement
 // style, units the tile switch. Styles outside 0 … 9 are centred.
 std::uint8_t WallPaperStyleFor(int wallpaperStyleNo);

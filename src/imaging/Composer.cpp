@@ -230,8 +230,8 @@ bool WallpaperComposer::AutomaticStyle(const std::string& FileName, Bitmap24& bm
   const int SW = screen.width, SH = screen.height;
 
   if (W >= SW && H >= SH) {
-    settings_.WallPaperStyle = 100;
-    ChangeWallpaperStyle(100, 0, 0);
+    settings_.WallPaperStyle = kPlaceFill;
+    ChangeWallpaperStyle(kPlaceFill, 0, 0);
     return desktop_.setWallpaper(FileName);
   }
 
@@ -242,14 +242,14 @@ bool WallpaperComposer::AutomaticStyle(const std::string& FileName, Bitmap24& bm
 
   if (largeEnough) {
     if (styleNo == WPS_Auto2) {
-      settings_.WallPaperStyle = 0;
-      ChangeWallpaperStyle(0, 0, 0);
+      settings_.WallPaperStyle = kPlaceCenter;
+      ChangeWallpaperStyle(kPlaceCenter, 0, 0);
       return desktop_.setWallpaper(FileName);
     }
     StretchBlurGeometry plan;
     if (!PlanStretchBlur(W, H, SW, SH, plan)) return false;
-    settings_.WallPaperStyle = 0;
-    ChangeWallpaperStyle(0, 0, 0);
+    settings_.WallPaperStyle = kPlaceCenter;
+    ChangeWallpaperStyle(kPlaceCenter, 0, 0);
     if (!StretchBlurOnScreen(bmp, screen)) return false;
     return SaveAndSet(bmp);
   }
@@ -257,21 +257,21 @@ bool WallpaperComposer::AutomaticStyle(const std::string& FileName, Bitmap24& bm
   if (styleNo == WPS_Auto3) {
     StretchTileGeometry plan;
     if (!PlanStretchTile(W, H, SW, SH, plan)) return false;
-    settings_.WallPaperStyle = 1;
-    ChangeWallpaperStyle(1, 0, 0);
+    settings_.WallPaperStyle = kPlaceTile;
+    ChangeWallpaperStyle(kPlaceTile, 0, 0);
     if (!StretchTileOnScreen(bmp, screen)) return false;
     return SaveAndSet(bmp);
   }
   if (!caseB) {
-    settings_.WallPaperStyle = 1;
-    ChangeWallpaperStyle(1, 0, 0);
+    settings_.WallPaperStyle = kPlaceTile;
+    ChangeWallpaperStyle(kPlaceTile, 0, 0);
     return desktop_.setWallpaper(FileName);
   }
   // The fitted size, rounded to the nearest integer with ties to even.
   const double fw = std::nearbyint(W / r), fh = std::nearbyint(H / r);
   if (!UsableSide(fw) || !UsableSide(fh)) return false;
-  settings_.WallPaperStyle = 1;
-  ChangeWallpaperStyle(1, 0, 0);
+  settings_.WallPaperStyle = kPlaceTile;
+  ChangeWallpaperStyle(kPlaceTile, 0, 0);
   if (!BmpResize(bmp, static_cast<int>(fw), static_cast<int>(fh), settings_.ResizeMode))
     return false;
   return SaveAndSet(bmp);

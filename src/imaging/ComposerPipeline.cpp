@@ -120,9 +120,9 @@ class Composition {
   // whole source is there from the start).
   bool Build(int width, int height, int screenWidth, int screenHeight, TResizeMode mode,
              int fittedParts = 1);
-  // Advances every stream it can, for as long as it can. `available` source rows exist;
-  // `complete` says no more will come. Returns when no band is left that this thread could do
-  // now: all done, waiting for source rows, or taken by the other thread.
+  // Advances every stream it can, for as long as it can, with source rows [0, available)
+  // present. Returns when no band is left that this thread could do now: all done, waiting
+  // for source rows, or taken by the other thread.
   void Work(const Bitmap24& src, int available);
   bool done() const;
   // Reads the source from a ring of this many rows (source row y in ring row y % rows).

@@ -172,7 +172,7 @@ constexpr auto kByteValue = [] {
   std::array<double, 256> t{};
   for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = i;
   return t;
-}();  // output columns per block: the scratch of a band stays in L2
+}();
 
 // ---- Nearest: a copy through the index tables.
 void NearestRows(const Bitmap24& src, Bitmap24& dst, int rowBegin, int rowEnd,

@@ -12,8 +12,8 @@ struct ScreenSize {
   int height = 0;
 };
 
-// How the desktop places a picture. The composer speaks in the placement values of the
-// original desktop ("WallpaperStyle" and "TileWallpaper"); PlacementFromValues maps them.
+// How the desktop places a picture. The composer speaks in the two placement values
+// "WallpaperStyle" and "TileWallpaper"; PlacementFromValues maps them.
 enum class Placement { Fill, Fit, Stretch, Tile, Center, Span };
 
 // WallpaperStyle 10 fill, 6 fit, 2 stretch, 18 or 22 span; 0 centre, or tile when the
