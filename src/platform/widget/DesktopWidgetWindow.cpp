@@ -27,6 +27,7 @@ class MemoryWidgetWindow final : public DesktopWidgetWindow {
   bool seeThrough() const override { return seeThrough_; }
   void setBackdrop(DesktopBackdropWindow*) override {}
   WidgetBlending blending() const override { return WidgetBlending::Offscreen; }
+  unsigned long long nativeWindow() const override { return 0; }
 
  private:
   QImage picture_;
@@ -47,6 +48,7 @@ class MemoryBackdropWindow final : public DesktopBackdropWindow {
   bool isVisible() const override { return visible_; }
   void lower() override {}
   WidgetBlending blending() const override { return WidgetBlending::Offscreen; }
+  unsigned long long nativeWindow() const override { return 0; }
 
  private:
   QRect geometry_;

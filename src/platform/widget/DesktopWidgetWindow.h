@@ -116,6 +116,8 @@ class DesktopWidgetWindow {
   virtual void setBackdrop(DesktopBackdropWindow* backdrop) = 0;
 
   virtual WidgetBlending blending() const = 0;
+  // The native window (an X window id), for tests and tools; 0 while there is none.
+  virtual unsigned long long nativeWindow() const = 0;
 
   // Called after the user moved the window in move mode, with the new frameless geometry.
   std::function<void(const QRect&)> onMoved;
@@ -152,6 +154,7 @@ class DesktopBackdropWindow {
   virtual void lower() = 0;
 
   virtual WidgetBlending blending() const = 0;
+  virtual unsigned long long nativeWindow() const = 0;
 
   // A button released over a shown part of the backdrop.
   std::function<void(Qt::MouseButton, const QPoint&)> onClicked;

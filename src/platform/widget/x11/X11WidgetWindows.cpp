@@ -378,7 +378,11 @@ class X11DesktopWindow : public X11EventSink {
     setCardinal("_NET_WM_DESKTOP", 0xFFFFFFFFul);
     if (moveMode_) {
       setAtoms("_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_NORMAL"});
-      XDeleteProperty(d, window_, x_.atom("_MOTIF_WM_HINTS"));
+      // flags: functions given; functions: resize, move, close (no minimising or maximising
+      // a widget); decorations as the manager likes
+      const unsigned long motif[5] = {1, 2 | 4 | 32, 0, 0, 0};
+      XChangeProperty(d, window_, x_.atom("_MOTIF_WM_HINTS"), x_.atom("_MOTIF_WM_HINTS"), 32,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(motif), 5);
     } else {
       setAtoms("_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DESKTOP"});
       // flags: decorations given; decorations: none
@@ -500,6 +504,7 @@ class X11BackdropWindow final : public DesktopBackdropWindow, public X11DesktopW
   WidgetBlending blending() const override {
     return const_cast<X11BackdropWindow*>(this)->currentBlending();
   }
+  unsigned long long nativeWindow() const override { return window_; }
 
   // Lays the backdrop, as it shows without a compositor, over the part of behind it covers;
   // behind's top-left corner is at origin on the screen.
@@ -658,6 +663,7 @@ class X11WidgetWindow final : public DesktopWidgetWindow, public X11DesktopWindo
   WidgetBlending blending() const override {
     return const_cast<X11WidgetWindow*>(this)->currentBlending();
   }
+  unsigned long long nativeWindow() const override { return window_; }
 
   void redraw() override {
     if (window_ == 0 || geometry_.isEmpty()) return;
