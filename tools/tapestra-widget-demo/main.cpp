@@ -27,7 +27,7 @@ using tapestra::DesktopWidgetWindow;
 using tapestra::WidgetBlending;
 
 const char* kUsage =
-    "usage: tapestra-widget-demo [--geometry X,Y,W,H] [--color RRGGBB]\n"
+    "usage: tapestra-widget-demo [--place X,Y,W,H] [--color RRGGBB]\n"
     "         [--backdrop RRGGBB:PERCENT] [--disc PERCENT] [--wallpaper PICTURE]\n"
     "         [--move] [--opaque-move]\n";
 
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (a == QLatin1String("--geometry") && hasValue) {
+    if (a == QLatin1String("--place") && hasValue) {
       const QStringList n = args[++i].split(u',');
       if (n.size() != 4) {
         std::fputs(kUsage, stderr);
