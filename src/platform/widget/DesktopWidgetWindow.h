@@ -85,7 +85,8 @@ class DesktopWidgetWindow {
   virtual QImage picture() const = 0;
 
   // Where the picture is on the screen, in frameless terms (Left, Top, Width, Height) in
-  // every mode: in move mode the frame lies around this rectangle.
+  // every mode: in move mode the frame lies around this rectangle. Screen pixels of the
+  // window system (device pixels), like the picture's.
   virtual QRect geometry() const = 0;
   // Moves and resizes without calling onMoved or onResized.
   virtual void setGeometry(const QRect& geometry) = 0;
