@@ -268,22 +268,28 @@ TEST_F(WidgetX11E2E, MoveModeInAndOutKeepsThePictureWhereItWas) {
   EXPECT_GT(frame.titleBarHeight, 0) << "openbox gives a caption bar";
 
   widget_->setMoveMode(true);
-  Settle();
   EXPECT_EQ(widget_->geometry(), kPlace);
-  int x = 0, y = 0;
-  Window child = 0;
-  XTranslateCoordinates(g_display, window_, g_root, 0, 0, &x, &y, &child);
-  EXPECT_EQ(QPoint(x, y), kPlace.topLeft()) << "the picture stays put inside the frame";
-  EXPECT_EQ(Longs(window_, "_NET_FRAME_EXTENTS").size(), 4u) << "it has a frame";
+  const auto position = [&] {
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(g_display, window_, g_root, 0, 0, &x, &y, &child);
+    return QPoint(x, y);
+  };
+  EXPECT_TRUE(Pump([&] {
+    const auto extents = Longs(window_, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+    return extents.size() == 4 && extents[2] > 0;
+  })) << "it has a caption bar";
+  Settle();
+  EXPECT_EQ(position(), kPlace.topLeft()) << "the picture stays put inside the frame";
   EXPECT_EQ(widget_->frameGeometry(), kPlace.adjusted(-frame.barWidth, -frame.titleBarHeight,
                                                       frame.barWidth, frame.barWidth));
 
   widget_->setMoveMode(false);
-  Settle();
   EXPECT_EQ(widget_->geometry(), kPlace);
-  XTranslateCoordinates(g_display, window_, g_root, 0, 0, &x, &y, &child);
-  EXPECT_EQ(QPoint(x, y), kPlace.topLeft());
-  EXPECT_TRUE(HasAtom(window_, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP"));
+  EXPECT_TRUE(
+      Pump([&] { return HasAtom(window_, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP"); }));
+  Settle();
+  EXPECT_EQ(position(), kPlace.topLeft());
   const std::vector<Rgb> after = Grab(kPlace);
   ASSERT_EQ(before.size(), after.size());
   int differing = 0;

@@ -27,7 +27,7 @@ namespace tapestra::widget {
 namespace {
 
 // How long we wait for the window manager to take a window or let it go.
-constexpr int kWaitMs = 1000;
+constexpr int kWaitMs = 2000;
 
 std::uint32_t* Pixels(QImage& image) {
   return reinterpret_cast<std::uint32_t*>(image.bits());
