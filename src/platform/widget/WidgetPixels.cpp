@@ -1,0 +1,61 @@
+#include "platform/widget/WidgetPixels.h"
+
+namespace tapestra::widget {
+
+void ComposeOver(const std::uint32_t* src, const std::uint32_t* behind, std::uint32_t* out,
+                 std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t s = src[i];
+    const std::uint32_t a = s >> 24;
+    // Most pixels of a calendar or clock are fully see-through or fully covered.
+    out[i] = a == 0 ? (behind[i] | 0xFF000000u) : a == 255 ? s : Over(s, behind[i]);
+  }
+}
+
+std::uint32_t HardEdge(std::uint32_t src) {
+  const std::uint32_t a = src >> 24;
+  if (a < 128) return 0;
+  if (a == 255) return src;
+  std::uint32_t out = 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const std::uint32_t c = (((src >> shift) & 0xFF) * 255 + a / 2) / a;
+    out |= (c > 255 ? 255 : c) << shift;
+  }
+  return out;
+}
+
+std::vector<ShapeRect> AlphaRegion(const std::uint32_t* pixels, int width, int height,
+                                   std::size_t stride, std::uint32_t minAlpha) {
+  std::vector<ShapeRect> rects;
+  // The runs of the band being extended: its rectangles sit at rects[bandStart...].
+  std::size_t bandStart = 0;
+  std::vector<ShapeRect> row;
+  for (int y = 0; y < height; ++y) {
+    row.clear();
+    const std::uint32_t* line = pixels + static_cast<std::size_t>(y) * stride;
+    for (int x = 0; x < width;) {
+      if ((line[x] >> 24) < minAlpha) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < width && (line[x] >> 24) >= minAlpha) ++x;
+      row.push_back({start, y, x - start, 1});
+    }
+    // The same runs as the band above: that band grows one row.
+    bool same = y > 0 && !row.empty() && rects.size() - bandStart == row.size() &&
+                rects[bandStart].y + rects[bandStart].height == y;
+    for (std::size_t i = 0; same && i < row.size(); ++i) {
+      same = rects[bandStart + i].x == row[i].x && rects[bandStart + i].width == row[i].width;
+    }
+    if (same) {
+      for (std::size_t i = bandStart; i < rects.size(); ++i) ++rects[i].height;
+    } else if (!row.empty()) {
+      bandStart = rects.size();
+      rects.insert(rects.end(), row.begin(), row.end());
+    }
+  }
+  return rects;
+}
+
+}  // namespace tapestra::widget

@@ -1,0 +1,103 @@
+// The widget layer's pixel arithmetic: edges laid over what is behind them (never over white),
+// the backdrop's opacity, and the shape cut from the alpha.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/widget/WidgetPixels.h"
+
+namespace tapestra::widget {
+namespace {
+
+struct OverCase {
+  const char* name;
+  std::uint32_t src, behind, expected;
+};
+
+class OverTest : public ::testing::TestWithParam<OverCase> {};
+
+TEST_P(OverTest, LaysThePremultipliedPixelOverWhatIsBehind) {
+  const OverCase& c = GetParam();
+  EXPECT_EQ(Over(c.src, c.behind), c.expected);
+  std::uint32_t out = 0;
+  ComposeOver(&c.src, &c.behind, &out, 1);
+  EXPECT_EQ(out, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pixels, OverTest,
+    ::testing::Values(OverCase{"SeeThroughShowsTheWallpaper", 0x00000000u, 0xFF102030u,
+                               0xFF102030u},
+                      OverCase{"OpaqueHidesIt", 0xFFC08040u, 0xFF102030u, 0xFFC08040u},
+                      // Half-covered black over a dark wallpaper stays dark: no light fringe.
+                      OverCase{"HalfBlackOverDark", 0x80000000u, 0xFF204060u, 0xFF102030u},
+                      // Half-covered red (premultiplied 0x80) over dark blue.
+                      OverCase{"HalfRedOverDarkBlue", 0x80800000u, 0xFF000040u, 0xFF800020u},
+                      // Behind pixels come with any alpha byte; the result is always opaque.
+                      OverCase{"BehindAlphaIgnored", 0x00000000u, 0x00112233u, 0xFF112233u},
+                      // Premultiplied sums cannot pass 255 even with rounding.
+                      OverCase{"NoOverflow", 0xFEFEFEFEu, 0xFFFFFFFFu, 0xFFFFFFFFu}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Backdrop, OpacityScalesThePanelLikeAWindowOpacity) {
+  const std::uint32_t wallpaper = 0xFF000000u;
+  const std::uint32_t white = 0xFFFFFFFFu;
+  // 30 % as the settings give it: trunc(30 × 255 / 100) = 76.
+  EXPECT_EQ(Over(Scale(white, 76), wallpaper), 0xFF4C4C4Cu);
+  EXPECT_EQ(Over(Scale(white, 0), 0xFF123456u), 0xFF123456u);
+  EXPECT_EQ(Over(Scale(0xFF336699u, 255), 0xFF123456u), 0xFF336699u);
+  // The soft rim of the disc: half alpha at full opacity is half the colour.
+  EXPECT_EQ(Over(Scale(0x80808080u, 255), wallpaper), 0xFF808080u);
+}
+
+TEST(HardEdgeTest, HalfCoveredPixelsShowTheirOwnColourOrNothing) {
+  EXPECT_EQ(HardEdge(0x7F7F0000u), 0u);
+  EXPECT_EQ(HardEdge(0x80800000u), 0xFFFF0000u);
+  EXPECT_EQ(HardEdge(0xFF123456u), 0xFF123456u);
+  EXPECT_EQ(HardEdge(0x00000000u), 0u);
+}
+
+// '#' opaque, '+' faint (alpha 0x40), '.' see-through.
+std::vector<std::uint32_t> Picture(const std::vector<std::string>& rows) {
+  std::vector<std::uint32_t> pixels;
+  for (const std::string& row : rows) {
+    for (char c : row) {
+      pixels.push_back(c == '#' ? 0xFF000000u : c == '+' ? 0x40000000u : 0u);
+    }
+  }
+  return pixels;
+}
+
+TEST(AlphaRegionTest, RowRunsMergedIntoBands) {
+  const std::vector<std::string> rows = {
+      "..##..##",  //
+      "..##..##",  //
+      "........",  //
+      "#+######",  //
+      "..##..##",  //
+  };
+  const auto pixels = Picture(rows);
+  const std::vector<ShapeRect> shape = AlphaRegion(pixels.data(), 8, 5, 8);
+  const std::vector<ShapeRect> expected = {
+      {2, 0, 2, 2}, {6, 0, 2, 2}, {0, 3, 8, 1}, {2, 4, 2, 1}, {6, 4, 2, 1}};
+  EXPECT_EQ(shape, expected);
+  // The faint pixel drops out with a higher threshold; the row splits around it.
+  const std::vector<ShapeRect> hard = AlphaRegion(pixels.data(), 8, 5, 8, 128);
+  ASSERT_EQ(hard.size(), 6u);
+  EXPECT_EQ(hard[2], (ShapeRect{0, 3, 1, 1}));
+  EXPECT_EQ(hard[3], (ShapeRect{2, 3, 6, 1}));
+}
+
+TEST(AlphaRegionTest, BandsDoNotJoinAcrossAnEmptyRowAndStrideIsHonoured) {
+  // Two identical rows with an empty one between, in a picture with 2 padding words a row.
+  const std::vector<std::uint32_t> pixels = {0xFF000000u, 0, 7, 7,  //
+                                             0,           0, 7, 7,  //
+                                             0xFF000000u, 0, 7, 7};
+  const std::vector<ShapeRect> expected = {{0, 0, 1, 1}, {0, 2, 1, 1}};
+  EXPECT_EQ(AlphaRegion(pixels.data(), 2, 3, 4), expected);
+  EXPECT_TRUE(AlphaRegion(pixels.data(), 0, 3, 4).empty());
+}
+
+}  // namespace
+}  // namespace tapestra::widget
