@@ -6,6 +6,7 @@
 
 #include "clock/ClockDrawing.h"
 #include "platform/IniFile.h"
+#include "platform/canvas/RecordingCanvas.h"
 
 namespace tapestra {
 
@@ -14,57 +15,6 @@ void PrintTo(const CanvasPoint& p, std::ostream* os) {
 }
 
 namespace {
-
-// Remembers what was drawn; text is 5 pixels wide per pixel of cell height for the whole
-// eight-character read-out, so the fitting loop has something to shrink.
-class FakeCanvas : public Canvas {
- public:
-  struct Op {
-    std::string kind;  // "fill", "polygon", "ellipse", "text"
-    TColor brush = 0;
-    TColor pen = 0;
-    std::vector<int> box;  // fill/ellipse rectangle, text position
-    std::vector<CanvasPoint> points;
-    FontSpec font;
-  };
-
-  FakeCanvas(int width, int height) : width_(width), height_(height) {}
-
-  int Width() const override { return width_; }
-  int Height() const override { return height_; }
-  void SetBrushColor(TColor color) override { brush_ = color; }
-  TColor BrushColor() const override { return brush_; }
-  void SetPenColor(TColor color) override { pen_ = color; }
-  void SetFont(const FontSpec& font) override { font_ = font; }
-  const FontSpec& Font() const override { return font_; }
-  void SetFontColor(TColor color) override { fontColor_ = color; }
-  void FillRect(int l, int t, int r, int b) override { Add("fill", {l, t, r, b}); }
-  void FrameRect(int l, int t, int r, int b) override { Add("frame", {l, t, r, b}); }
-  void Polygon(const std::vector<CanvasPoint>& points) override {
-    Add("polygon", {});
-    ops.back().points = points;
-  }
-  void Ellipse(int l, int t, int r, int b) override { Add("ellipse", {l, t, r, b}); }
-  TextSize TextExtent(const std::string&) override { return {5 * font_.height, font_.height}; }
-  void TextOut(int x, int y, const std::string& text) override {
-    Add("text", {x, y});
-    texts.push_back(text);
-    textColor = fontColor_;
-  }
-
-  std::vector<Op> ops;
-  std::vector<std::string> texts;
-  TColor textColor = -1;
-
- private:
-  void Add(const char* kind, std::vector<int> box) {
-    ops.push_back(Op{kind, brush_, pen_, std::move(box), {}, font_});
-  }
-
-  int width_, height_;
-  TColor brush_ = 0, pen_ = 0, fontColor_ = 0;
-  FontSpec font_;
-};
 
 // Hand type 0: a tip on the axis at full length and a tail behind the centre at a fifth;
 // type 1: points whose products land exactly on halves, for the rounding; both with caps.
@@ -146,51 +96,55 @@ TEST(ClockDrawing, HandLayerIsClearedThenFilledAndOutlined) {
   face.SetClientSize(128, 128);
   ClockLook look = Look(128, 75);
   look.ColorHur = 0x123456;
-  FakeCanvas layer(128, 128);
+  RecordingCanvas layer(128, 128);
   face.PutTanshin(layer, 3, look);
-  ASSERT_EQ(layer.ops.size(), 2u);
-  EXPECT_EQ(layer.ops[0].kind, "fill");
-  EXPECT_EQ(layer.ops[0].brush, kKeyColor);
-  EXPECT_EQ(layer.ops[0].box, (std::vector<int>{0, 0, 128, 128}));
-  EXPECT_EQ(layer.ops[1].kind, "polygon");
-  EXPECT_EQ(layer.ops[1].brush, 0x123456);
-  EXPECT_EQ(layer.ops[1].pen, 0);
-  EXPECT_EQ(layer.ops[1].points, (std::vector<CanvasPoint>{{112, 64}, {54, 64}}));
+  EXPECT_EQ(layer.LinesStartingWith("fill"),
+            (std::vector<std::string>{"fill 0 0 128 128 brush=16777215"}));
+  EXPECT_EQ(layer.LinesStartingWith("polygon"),
+            (std::vector<std::string>{"polygon 112,64 54,64 brush=1193046 pen=0"}));
+  // Cleared first, then drawn; the hour layer has no cap.
+  std::vector<std::string> shapes;
+  for (const std::string& line : layer.Lines()) {
+    if (line.rfind("fill", 0) == 0 || line.rfind("polygon", 0) == 0 ||
+        line.rfind("ellipse", 0) == 0) {
+      shapes.push_back(line.substr(0, line.find(' ')));
+    }
+  }
+  EXPECT_EQ(shapes, (std::vector<std::string>{"fill", "polygon"}));
 }
 
 TEST(ClockDrawing, MissingHandTypeOnlyClearsTheLayer) {
   for (const HandTables& hands : {HandTables{}, TestHands()}) {
     ClockFace face(hands);
-    FakeCanvas layer(128, 128);
+    RecordingCanvas layer(128, 128);
     face.PutByoshin(layer, 10, Look(128, 75, 7));
-    ASSERT_EQ(layer.ops.size(), 1u);
-    EXPECT_EQ(layer.ops[0].kind, "fill");
-    EXPECT_EQ(layer.ops[0].brush, kKeyColor);
+    EXPECT_EQ(layer.LinesStartingWith("fill"),
+              (std::vector<std::string>{"fill 0 0 128 128 brush=16777215"}));
+    EXPECT_TRUE(layer.LinesStartingWith("polygon").empty());
+    EXPECT_TRUE(layer.LinesStartingWith("ellipse").empty());
   }
 }
 
-// The cap is round(cw * radius) around the centre whatever the hand length.
+// The cap is round(cw * radius) around the centre whatever the hand length, drawn after the
+// second hand in its colour with a black outline.
 TEST(ClockDrawing, CapIgnoresHandLength) {
   struct {
     int size, handLength, handType;
-    std::vector<int> box;
+    const char* ellipse;
   } cases[] = {
-      {160, 20, 0, {72, 72, 88, 88}},
-      {160, 100, 0, {72, 72, 88, 88}},
-      {96, 75, 0, {43, 43, 53, 53}},   // 48 * 0.1 = 4.8
-      {128, 75, 1, {62, 62, 66, 66}},  // 64 * 5/128 = 2.5 rounds to 2
+      {160, 20, 0, "ellipse 72 72 88 88 brush=16711680 pen=0"},
+      {160, 100, 0, "ellipse 72 72 88 88 brush=16711680 pen=0"},
+      {96, 75, 0, "ellipse 43 43 53 53 brush=16711680 pen=0"},   // 48 * 0.1 = 4.8
+      {128, 75, 1, "ellipse 62 62 66 66 brush=16711680 pen=0"},  // 64 * 5/128 = 2.5 -> 2
   };
   for (const auto& c : cases) {
     ClockFace face(TestHands());
     face.SetClientSize(c.size, c.size);
-    ClockLook look = Look(c.size, c.handLength, c.handType);
-    FakeCanvas layer(c.size, c.size);
-    face.PutByoshin(layer, 0, look);
-    ASSERT_EQ(layer.ops.size(), 3u);
-    EXPECT_EQ(layer.ops[2].kind, "ellipse");
-    EXPECT_EQ(layer.ops[2].box, c.box) << c.size << " " << c.handLength;
-    EXPECT_EQ(layer.ops[2].brush, look.ColorSec);
-    EXPECT_EQ(layer.ops[2].pen, 0);
+    RecordingCanvas layer(c.size, c.size);
+    face.PutByoshin(layer, 0, Look(c.size, c.handLength, c.handType));
+    ASSERT_GE(layer.Lines().size(), 2u);
+    EXPECT_EQ(layer.Lines().back(), c.ellipse) << c.size << " " << c.handLength;
+    EXPECT_EQ(layer.LinesStartingWith("polygon").size(), 1u);
   }
   ClockFace noCap(ReadHandsData(IniFile::FromContent("/x", "[AX]\nS1=0,1\n")));
   EXPECT_FALSE(noCap.Cap(Look(128, 75)).has_value());
@@ -207,43 +161,37 @@ TEST(ClockDrawing, ReadOutBoxForTheThreeSizes) {
   EXPECT_EQ(face.Center_H(), 48);
 }
 
+// The recording canvas measures "HH:mm:ss" as 4 x the cell height wide.
 TEST(ClockDrawing, ReadOutShrinksTheFontUntilTheTextFits) {
   struct {
     int width, height;
     TColor fontColor;
-    int fontHeight, x, y;
-    TColor fill;
+    const char* fill;
+    const char* text;
   } cases[] = {
-      // 5 * 9 = 45 > 38, so 7 (35 wide): x = (38 - 35) / 2 = 1, y = (9 - 7) / 2 = 1.
-      {38, 9, 0x0000FF, 7, 1, 1, kKeyColor},
-      // 12 -> 10 (50 wide) in 51: x = 0, y = 1.
-      {51, 12, 0, 10, 0, 1, kKeyColor},
+      // 36 fits 38 at once: x = 1, y = 0.
+      {38, 9, 255, "fill 0 0 38 9 brush=16777215",
+       "text 1 0 \"09:05:07\" font=Mono 9 bold color=255 brush=16777215"},
+      // 36 and 32 do not fit 30; 28 does at height 7: x = 1, y = 1.
+      {30, 9, 0, "fill 0 0 30 9 brush=16777215",
+       "text 1 1 \"09:05:07\" font=Mono 7 bold color=0 brush=16777215"},
       // White digits on a black box.
-      {64, 14, 0xFFFFFF, 12, 2, 1, 0},
-      // Nothing fits: one pixel is the floor, and x truncates toward zero.
-      {3, 4, 0, 1, -1, 1, kKeyColor},
+      {64, 14, 0xFFFFFF, "fill 0 0 64 14 brush=0",
+       "text 4 0 \"09:05:07\" font=Mono 14 bold color=16777215 brush=0"},
+      // Nothing fits: one pixel is the floor, and x = (3 - 4) / 2 truncates toward zero.
+      {3, 4, 0, "fill 0 0 3 4 brush=16777215",
+       "text 0 1 \"09:05:07\" font=Mono 1 bold color=0 brush=16777215"},
   };
   for (const auto& c : cases) {
     ClockFace face;
     ClockLook look;
-    look.ClockFontName = "Test Sans";
+    look.ClockFontName = "Mono";
     look.ClockFontBold = true;
     look.ClockFontColor = c.fontColor;
-    FakeCanvas box(c.width, c.height);
+    RecordingCanvas box(c.width, c.height);
     face.PutDigit(box, 9, 5, 7, look);
-    ASSERT_GE(box.ops.size(), 2u);
-    EXPECT_EQ(box.ops.front().kind, "fill");
-    EXPECT_EQ(box.ops.front().brush, c.fill);
-    EXPECT_EQ(box.ops.front().box, (std::vector<int>{0, 0, c.width, c.height}));
-    const auto& text = box.ops.back();
-    EXPECT_EQ(text.kind, "text");
-    EXPECT_EQ(text.font.height, c.fontHeight) << c.width;
-    EXPECT_EQ(text.box, (std::vector<int>{c.x, c.y})) << c.width;
-    EXPECT_EQ(text.font.name, "Test Sans");
-    EXPECT_TRUE(text.font.bold);
-    EXPECT_FALSE(text.font.italic);
-    EXPECT_EQ(box.texts.back(), "09:05:07");
-    EXPECT_EQ(box.textColor, c.fontColor);
+    EXPECT_EQ(box.LinesStartingWith("fill"), (std::vector<std::string>{c.fill}));
+    EXPECT_EQ(box.LinesStartingWith("text"), (std::vector<std::string>{c.text}));
   }
 }
 
