@@ -26,6 +26,8 @@ QImage LoadMaster(const QString& name, int size) {
   const bool large = size > kMasterSize;
   QImage master(QStringLiteral(":/clock/%1%2.png").arg(name, large ? "@2x" : ""));
   if (master.isNull()) return {};
+  // Qt reads "@2x" in the name as a device pixel ratio of 2; the callers count pixels.
+  master.setDevicePixelRatio(1);
   master = master.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   if (master.width() == size && master.height() == size) return master;
   return master.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

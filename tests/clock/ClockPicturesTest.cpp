@@ -68,6 +68,7 @@ TEST(DialFaces, MastersAtEverySize) {
     for (const int size : {96, 128, 160, 256}) {
       const QImage dial = DialPicture(n, size);
       ASSERT_EQ(dial.size(), QSize(size, size)) << n;
+      EXPECT_EQ(dial.devicePixelRatio(), 1.0) << n;  // drawn at its pixel size, not halved
       ASSERT_TRUE(dial.hasAlphaChannel());
       EXPECT_EQ(qAlpha(dial.pixel(size / 2, size / 2)), 0) << n;
       EXPECT_EQ(qAlpha(dial.pixel(0, 0)), 0) << n;
