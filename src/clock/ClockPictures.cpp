@@ -22,9 +22,10 @@ void EnsureResources() {
 
 QImage LoadMaster(const QString& name, int size) {
   EnsureResources();
-  // The 2x master for anything larger than the plain one, so 160 pixels stay sharp.
-  const bool large = size > kMasterSize;
-  QImage master(QStringLiteral(":/clock/%1%2.png").arg(name, large ? "@2x" : ""));
+  // The plain master as it is; every other size from the 2x one, so 160 pixels stay sharp
+  // and smaller sizes average four times the pixels.
+  const bool plain = size == kMasterSize;
+  QImage master(QStringLiteral(":/clock/%1%2.png").arg(name, plain ? "" : "@2x"));
   if (master.isNull()) return {};
   // Qt reads "@2x" in the name as a device pixel ratio of 2; the callers count pixels.
   master.setDevicePixelRatio(1);

@@ -30,7 +30,8 @@ QByteArray ShippedHandsData();
 
 // The clock's layers as the window stacks them, bottom first: the dial, the read-out box,
 // the hour, minute and second hands. Each layer is redrawn on its own; Composed() lays them
-// together with their alpha, so edges blend with whatever is behind the clock.
+// together with their alpha, so edges blend with whatever is behind the clock. The face is
+// kept by reference: its client size must match the look's ClockSize.
 class ClockLayers {
  public:
   ClockLayers(const ClockFace& face, const ClockLook& look);
@@ -49,8 +50,6 @@ class ClockLayers {
 
   // The layers laid together: premultiplied ARGB, transparent where nothing is drawn.
   const QImage& Composed();
-
-  QImageCanvas& SecondLayer() { return *second_; }
 
  private:
   void Rebuild();
