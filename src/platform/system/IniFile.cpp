@@ -114,6 +114,12 @@ IniFile::Section* IniFile::findSection(const std::string& name) {
 
 bool IniFile::hasSection(const std::string& section) const { return findSection(section) != nullptr; }
 
+std::vector<std::string> IniFile::sectionNames() const {
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i < sections_.size(); ++i) names.push_back(sections_[i].name);
+  return names;
+}
+
 std::string IniFile::readString(const std::string& section, const std::string& key,
                                 const std::string& fallback) const {
   const Section* s = findSection(section);

@@ -25,6 +25,8 @@ class IniFile {
   const std::string& path() const { return path_; }
 
   bool hasSection(const std::string& section) const;
+  // The names of the section headers in file order, a repeated header once per occurrence.
+  std::vector<std::string> sectionNames() const;
   std::string readString(const std::string& section, const std::string& key,
                          const std::string& fallback) const;
   std::int32_t readInteger(const std::string& section, const std::string& key,

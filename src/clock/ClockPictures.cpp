@@ -1,0 +1,140 @@
+#include "clock/ClockPictures.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QString>
+
+// Registers the resources compiled into this library: a static library's registration is
+// left out by the linker unless something refers to it.
+static void InitClockResources() {
+  Q_INIT_RESOURCE(clock);
+}
+
+namespace tapestra {
+namespace {
+
+constexpr int kMasterSize = 128;
+
+void EnsureResources() {
+  static const bool done = (InitClockResources(), true);
+  (void)done;
+}
+
+QImage LoadMaster(const QString& name, int size) {
+  EnsureResources();
+  // The plain master as it is; every other size from the 2x one, so 160 pixels stay sharp
+  // and smaller sizes average four times the pixels.
+  const bool plain = size == kMasterSize;
+  QImage master(QStringLiteral(":/clock/%1%2.png").arg(name, plain ? "" : "@2x"));
+  if (master.isNull()) return {};
+  // Qt reads "@2x" in the name as a device pixel ratio of 2; the callers count pixels.
+  master.setDevicePixelRatio(1);
+  master = master.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (master.width() == size && master.height() == size) return master;
+  return master.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage Flatten(const QImage& picture, const QColor& under) {
+  QImage flat(picture.size(), QImage::Format_RGB888);
+  flat.fill(under);
+  QPainter painter(&flat);
+  painter.drawImage(0, 0, picture);
+  return flat;
+}
+
+}  // namespace
+
+QImage DialPicture(std::int32_t bgType, int size) {
+  if (!HasDial(bgType) || size <= 0) return {};
+  return LoadMaster(QStringLiteral("dial-%1").arg(bgType, 2, 10, QLatin1Char('0')), size);
+}
+
+QImage GetFrame(std::int32_t bgType) {
+  const QImage dial = DialPicture(bgType, kMasterSize);
+  return dial.isNull() ? QImage() : Flatten(dial, Qt::white);
+}
+
+QImage BackdropPicture(int size) {
+  return size > 0 ? LoadMaster(QStringLiteral("backdrop"), size) : QImage();
+}
+
+QImage BackdropOnBlack() {
+  return Flatten(BackdropPicture(kMasterSize), Qt::black);
+}
+
+QByteArray ShippedHandsData() {
+  EnsureResources();
+  QFile file(QStringLiteral(":/clock/Hands.dat"));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+ClockLayers::ClockLayers(const ClockFace& face, const ClockLook& look) : face_(face) {
+  SetLook(look);
+}
+
+ClockLayers::~ClockLayers() = default;
+
+void ClockLayers::SetLook(const ClockLook& look) {
+  look_ = look;
+  look_.ClockSize = ClampClockSize(look.ClockSize);
+  Rebuild();
+}
+
+void ClockLayers::Rebuild() {
+  const int size = look_.ClockSize;
+  dial_ = DialPicture(look_.BGType, size);
+  hour_ = std::make_unique<QImageCanvas>(size, size, true);
+  minute_ = std::make_unique<QImageCanvas>(size, size, true);
+  second_ = std::make_unique<QImageCanvas>(size, size, true);
+  const DigitBox& box = face_.Digit();
+  digit_ = std::make_unique<QImageCanvas>(box.width, box.height, true);
+  dirty_ = true;
+}
+
+void ClockLayers::DrawHourAndMinute(int hour, int minute) {
+  face_.PutTanshin(*hour_, HourHandValue(hour, minute), look_);
+  face_.PutChoshin(*minute_, minute, look_);
+  dirty_ = true;
+}
+
+void ClockLayers::DrawSecond(int second) {
+  face_.PutByoshin(*second_, second, look_);
+  dirty_ = true;
+}
+
+void ClockLayers::DrawDigit(int hour, int minute, int second) {
+  face_.PutDigit(*digit_, hour, minute, second, look_);
+  dirty_ = true;
+}
+
+void ClockLayers::DrawAll(int hour, int minute, int second) {
+  DrawHourAndMinute(hour, minute);
+  if (look_.ShowDigit) DrawDigit(hour, minute, second);
+  DrawSecond(second);
+}
+
+const QImage& ClockLayers::Composed() {
+  if (!dirty_) return composed_;
+  const int size = look_.ClockSize;
+  if (composed_.size() != QSize(size, size)) {
+    composed_ = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
+  }
+  composed_.fill(Qt::transparent);
+  QPainter painter(&composed_);
+  if (!dial_.isNull()) painter.drawImage(0, 0, dial_);
+  if (look_.ShowDigit) {
+    // The read-out box is opaque: it covers the dial where it lies, its white see-through.
+    const DigitBox& box = face_.Digit();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(box.left, box.top, digit_->Image());
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
+  painter.drawImage(0, 0, hour_->Image());
+  painter.drawImage(0, 0, minute_->Image());
+  painter.drawImage(0, 0, second_->Image());
+  painter.end();
+  dirty_ = false;
+  return composed_;
+}
+
+}  // namespace tapestra
