@@ -47,6 +47,7 @@ done
 check "menu entry in Utility and DesktopSettings" key "$menu" Categories "Utility;DesktopSettings;"
 check "menu entry named in Japanese" grep -q '^Name\[ja\]=' "$menu"
 check "menu entry commented in Japanese" grep -q '^Comment\[ja\]=' "$menu"
+check "autostart skipped once the program is gone" key "$auto" TryExec tapestra
 check "autostart enabled for GNOME-family sessions" key "$auto" X-GNOME-Autostart-enabled true
 check "autostart not hidden" bash -c "! grep -qE '^(Hidden|NoDisplay)=true' '$auto'"
 

@@ -12,7 +12,6 @@
 #include <QPixmap>
 #include <QVariantMap>
 #include <QtEndian>
-#include <atomic>
 #include <utility>
 
 namespace tapestra::sni {
@@ -109,18 +108,30 @@ constexpr char kIntrospection[] = R"xml(  <interface name="org.kde.StatusNotifie
   </interface>
 )xml";
 
-constexpr const char* kPropertyNames[] = {
-    "Category",          "Id",          "Title",          "Status",
-    "WindowId",          "IconName",    "IconPixmap",     "OverlayIconName",
-    "OverlayIconPixmap", "AttentionIconName", "AttentionIconPixmap", "AttentionMovieName",
-    "ToolTip",           "ItemIsMenu",  "Menu"};
+constexpr const char* kPropertyNames[] = {"Category",
+                                          "Id",
+                                          "Title",
+                                          "Status",
+                                          "WindowId",
+                                          "IconName",
+                                          "IconPixmap",
+                                          "OverlayIconName",
+                                          "OverlayIconPixmap",
+                                          "AttentionIconName",
+                                          "AttentionIconPixmap",
+                                          "AttentionMovieName",
+                                          "ToolTip",
+                                          "ItemIsMenu",
+                                          "Menu"};
 
 void RegisterTypes() {
-  static std::atomic<bool> done{false};
-  if (done.exchange(true)) return;
-  qDBusRegisterMetaType<sni::Pixmap>();
-  qDBusRegisterMetaType<sni::Pixmaps>();
-  qDBusRegisterMetaType<sni::ToolTip>();
+  static const bool registered = [] {
+    qDBusRegisterMetaType<sni::Pixmap>();
+    qDBusRegisterMetaType<sni::Pixmaps>();
+    qDBusRegisterMetaType<sni::ToolTip>();
+    return true;
+  }();
+  (void)registered;
 }
 
 sni::Pixmaps ToPixmaps(const QIcon& icon) {

@@ -54,7 +54,8 @@ void TrayWatch::start() {
 void TrayWatch::askStatusNotifierHost() {
   if (asking_) return;
   asking_ = true;
-  auto* watcher = new QDBusPendingCallWatcher(AskStatusNotifierHost());
+  // Owned by the timer, so an answer that comes after us finds nothing to call.
+  auto* watcher = new QDBusPendingCallWatcher(AskStatusNotifierHost(), &timer_);
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                    [this](QDBusPendingCallWatcher* w) {
                      asking_ = false;
