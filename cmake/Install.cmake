@@ -16,6 +16,11 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/resources/clock/Hands.dat)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/tapestra)
 endif()
 
+# The rest is the freedesktop desktop integration and the Debian package.
+if(NOT UNIX OR APPLE)
+  return()
+endif()
+
 # The icon: the SVG and its rendered sizes (resources/icons/render-icons.sh).
 set(tapestra_icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/tapestra.svg
