@@ -30,8 +30,8 @@ std::string Quote(const std::string& arg) {
   return q + "'";
 }
 
-ToolRun Tool(const std::vector<std::string>& args) {
-  std::string cmd = Quote(TAPESTRA_COMPOSE_TOOL);
+ToolRun Tool(const std::vector<std::string>& args, const std::string& workingFolder = ".") {
+  std::string cmd = "cd " + Quote(workingFolder) + " && " + Quote(TAPESTRA_COMPOSE_TOOL);
   for (const std::string& a : args) cmd += " " + Quote(a);
   cmd += " 2>/dev/null";
   ToolRun run;
@@ -158,6 +158,18 @@ TEST_F(ComposeTool, WallpaperPrintsTheDesktopCalls) {
   EXPECT_EQ(bmp.row(0)[2], 255);
 
   EXPECT_EQ(with({"--style", "7", ""}).out, "clear\nresult true\n");
+
+  // Relative paths and a trailing separator come out whole and normalised, as handed over.
+  std::filesystem::create_directory(temp_.path() / "out");
+  run = Tool({"wallpaper", "--screen", "64x48", "--filter", "Bilinear", "--folder", "./out/",
+              "--style", "6", "in.bmp"},
+             temp_.path().string());
+  EXPECT_EQ(run.out, "placement 0 0 0 0\nwallpaper " + (temp_.path() / "out/_WallPaper.bmp").string() +
+                         "\nresult true\n");
+  run = Tool({"wallpaper", "--screen", "64x48", "--filter", "Bilinear", "--folder", "out",
+              "--style", "3", "sub/../in.bmp"},
+             temp_.path().string());
+  EXPECT_EQ(run.out, "placement 0 1 0 0\nwallpaper " + picture_ + "\nresult true\n");
   EXPECT_EQ(with({"--style", "7", temp_.file("missing.png")}).out, "result false\n");
 }
 
