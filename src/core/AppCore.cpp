@@ -7,6 +7,7 @@
 #include "core/Configuration.h"
 #include "core/Scheduler.h"
 #include "platform/system/DataFolder.h"
+#include "platform/system/FileBytes.h"
 
 namespace tapestra {
 
@@ -20,6 +21,8 @@ void AppCore::LoadConfiguration(const std::string& appData, const std::string& c
   settings_.INIPath = DataFolderIn(appData);
   settings_.OriginalFile = settings_.INIPath + "_WallPaper.bmp";
   pictures_.clear();
+  // A save killed half-way leaves its temporary file; nothing else will ever remove it.
+  RemoveStaleReplacements(settings_.INIPath + settings_.INIFile);
   ReadIni(IniFile(settings_.INIPath + settings_.INIFile), settings_, menu_, pictures_);
 }
 

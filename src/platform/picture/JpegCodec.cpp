@@ -79,8 +79,10 @@ bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& h
   TjHandle h(tjInitDecompress());
   if (!h) return false;
   int w = 0, ht = 0, subsamp = 0, colorspace = 0;
-  if (tjDecompressHeader3(h.get(), data, static_cast<unsigned long>(size), &w, &ht, &subsamp,
-                          &colorspace) != 0 ||
+  // A warning (stray bytes before a marker) still gives the size; the decoder copes with it.
+  if ((tjDecompressHeader3(h.get(), data, static_cast<unsigned long>(size), &w, &ht, &subsamp,
+                           &colorspace) != 0 &&
+       tjGetErrorCode(h.get()) != TJERR_WARNING) ||
       w <= 0 || ht <= 0) {  // a buffer cut before the frame header reads as "tables only"
     return false;
   }

@@ -61,29 +61,21 @@ bool WriteAll(int fd, const std::string& data) {
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& path, bool& readable) {
+std::string ReadWholeFile(const std::string& path, std::uint64_t limit, bool& readable) {
   readable = true;
   if (path.empty()) return {};
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    readable = errno == ENOENT;
+  FileBytes file;
+  if (!ReadFileBytes(path, limit, file)) {
+    std::error_code ec;
+    // Only a missing file (a dangling link included: saving creates its target) is empty.
+    readable = !std::filesystem::exists(path, ec) && !ec;
     return {};
   }
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      readable = false;
-      content.clear();
-      break;
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
+  if (!file.complete()) {
+    readable = false;
+    return {};
   }
-  ::close(fd);
-  return content;
+  return std::string(reinterpret_cast<const char*>(file.data.get()), file.size);
 }
 
 bool ReplaceFileContent(const std::string& path, const std::string& content, std::string* error) {
@@ -122,6 +114,29 @@ bool ReplaceFileContent(const std::string& path, const std::string& content, std
     return fail("cannot replace the configuration");
   }
   return true;
+}
+
+void RemoveStaleReplacements(const std::string& path) {
+  const fs::path file(path);
+  const std::string prefix = file.filename().string() + ".";
+  std::error_code ec;
+  for (fs::directory_iterator it(file.parent_path().empty() ? fs::path(".") : file.parent_path(),
+                                 ec),
+       end;
+       !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // mkstemp's suffix: six characters of [A-Za-z0-9].
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const bool suffixOk = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
+                                      name.end(), [](char c) {
+                                        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                               (c >= '0' && c <= '9');
+                                      });
+    std::error_code typeError;
+    if (suffixOk && it->symlink_status(typeError).type() == fs::file_type::regular) {
+      fs::remove(it->path(), typeError);
+    }
+  }
 }
 
 }  // namespace tapestra
