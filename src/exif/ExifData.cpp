@@ -211,10 +211,16 @@ class Reader {
   std::uint64_t SeekEOI() const {
     const std::uint64_t cp = pos_;
     if (size_ >= 2 && data_[size_ - 2] == 0xFF && data_[size_ - 1] == 0xD9) return size_ - 2;
+    // Bytes are read one by one, and a 0xFF takes the byte behind it along, so "FF FF D9" is no
+    // match; memchr only skips the single bytes in between.
+    const std::int64_t end = static_cast<std::int64_t>(size_) - 2;
     std::uint64_t p = cp;
-    while (static_cast<std::int64_t>(p) < static_cast<std::int64_t>(size_) - 2) {
-      if (data_[p++] != 0xFF) continue;
-      if (data_[p++] == 0xD9) return p - 2;
+    while (static_cast<std::int64_t>(p) < end) {
+      const void* ff = std::memchr(data_ + p, 0xFF, static_cast<std::size_t>(end - p));
+      if (ff == nullptr) break;
+      p = static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(ff) - data_);
+      if (data_[p + 1] == 0xD9) return p;
+      p += 2;
     }
     return cp;
   }
