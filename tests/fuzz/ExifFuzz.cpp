@@ -1,6 +1,6 @@
-// Any bytes as a picture file for the Exif reader: no crash, no hang, no read outside the
-// buffer, an output bounded by the file's size and the analysis budget, and valid UTF-8 in
-// every item. The last byte picks the character set for text without a code.
+// Any bytes as a picture file for the Exif reader and the orientation reader: no crash, no
+// hang, no read outside the buffer, an output bounded by the file's size and the analysis budget,
+// and valid UTF-8 in every item. The last byte picks the character set for text without a code.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exif/ExifData.h"
+#include "platform/picture/ExifOrientation.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::vector<std::string> items;
   AnalyzeExif(bytes.get(), size, settings, items);
+  const int orientation = ReadJpegOrientation(bytes.get(), size);
+  if (orientation < 1 || orientation > 8) std::abort();
 
   // Trace lines and comments grow with the file; entry lines with the budget (a value byte
   // gives at most three characters of text, a replacement character three bytes).
