@@ -21,7 +21,7 @@ namespace {
 
 // The reader needs the whole file; no picture we show comes near this.
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
-// The button keeps its distance from the right and bottom edges of the design.
+// The button keeps its distance from the right and bottom edges as laid out in UnitInfo.ui.
 constexpr int kButtonRight = 355 - 270;
 constexpr int kButtonBottom = 335 - 302;
 
