@@ -17,6 +17,7 @@
 
 #include "platform/system/FileBytes.h"
 #include "platform/picture/PictureDecoder.h"
+#include "platform/picture/ExifOrientation.h"
 
 namespace tapestra {
 
@@ -225,6 +226,8 @@ bool JpegBandDecoder::open(const unsigned char* data, std::size_t size) {
   const auto w = static_cast<int>(std::min<JDIMENSION>(s->cinfo.image_width, INT32_MAX));
   const auto h = static_cast<int>(std::min<JDIMENSION>(s->cinfo.image_height, INT32_MAX));
   if (TooLarge(w, h) || !PlausiblePixelCount(w, h, size)) return false;
+  // LoadPicture turns such a photo upright; rows as stored would be other pixels.
+  if (ReadJpegOrientation(data, size) != 1) return false;
   s->headerRead = true;
   state_ = std::move(s);
   return true;

@@ -15,6 +15,7 @@
 #include "platform/picture/BmpCodec.h"
 #include "platform/system/FileBytes.h"
 #include "platform/picture/JpegCodec.h"
+#include "platform/picture/ExifOrientation.h"
 
 namespace tapestra {
 
@@ -152,6 +153,7 @@ bool ReadMemoryWithQt(const FileBytes& file, const char* format, int maxWidth, i
   if (!buffer.open(QIODevice::ReadOnly)) return false;
   QImageReader reader(&buffer, format);
   reader.setAutoDetectImageFormat(false);
+  reader.setAutoTransform(false);  // a JPEG's orientation is applied by the caller
   return ReadWithQt(reader, file.fileSize, maxWidth, maxHeight, bmp);
 }
 
@@ -227,16 +229,23 @@ bool Load(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bm
         default:
           return false;
       }
-    case Kind::Jpeg:
+    case Kind::Jpeg: {
+      // Decoded as stored, into the box turned the same way, then turned upright.
+      const int orientation = ReadJpegOrientation(file.data.get(), file.size);
+      if (SwapsSides(orientation)) std::swap(maxWidth, maxHeight);
+      bool ok = false;
       switch (DecodeJpeg(file.data.get(), file.size, bmp, maxWidth, maxHeight)) {
         case JpegResult::Decoded:
-          return true;
+          ok = true;
+          break;
         case JpegResult::Failed:  // CMYK and other colour spaces TurboJPEG does not convert
-          return ReadMemoryWithQt(file, "jpeg", maxWidth, maxHeight, bmp);
+          ok = ReadMemoryWithQt(file, "jpeg", maxWidth, maxHeight, bmp);
+          break;
         case JpegResult::Truncated:
-          return false;
+          break;
       }
-      return false;
+      return ok && TurnUpright(bmp, orientation);
+    }
     case Kind::Gif:
     case Kind::Png:
       return ReadMemoryWithQt(file, QtFormat(kind), maxWidth, maxHeight, bmp);
@@ -298,8 +307,9 @@ bool ReadSize(const std::string& fileName, int& width, int& height) {
            ReadJpegSize(whole.data.get(), whole.size, w, h);
     }
     if (!ok || !Acceptable(QSize(w, h), head.fileSize)) return false;
-    width = w;
-    height = h;
+    const bool turned = SwapsSides(ReadJpegOrientation(head.data.get(), head.size));
+    width = turned ? h : w;
+    height = turned ? w : h;
     return true;
   }
   const char* format = QtFormat(kind);
