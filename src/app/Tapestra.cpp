@@ -80,7 +80,7 @@ int main(int argc, char* argv[]) {
   if (!exitRequested) {
     // The start-up change comes after the library is loaded, so "at start" shows a picture.
     FormMain->StartSchedule();
-    InstallTerminationHandler([&FormMain] { FormMain->PM_ExitClick(); });
+    InstallTerminationHandler([&FormMain] { FormMain->ExitFromSignal(); });
     status = QApplication::exec();
   }
   FormMain->FormDestroy();

@@ -166,6 +166,11 @@ void TFormMain::PM_VersionClick() {
                           "\n" + "デスクトップの壁紙・カレンダー・時計");
 }
 
+void TFormMain::ExitFromSignal() {
+  messageBox_.toStandardError();
+  PM_ExitClick();
+}
+
 void TFormMain::PM_ExitClick() {
   core_.PM_ExitClick();
   Timer1.stop();

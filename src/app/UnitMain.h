@@ -53,6 +53,9 @@ class TFormMain : public QWidget {
   void PM_Move_ClockClick();
   void PM_VersionClick();
   void PM_ExitClick();
+  // The exit sequence for SIGTERM and SIGINT: failures are reported on standard error, since
+  // a logging-out session cannot wait for a box to be clicked.
+  void ExitFromSignal();
   void Timer1Timer();
   void TrayIcon1DblClick();
 

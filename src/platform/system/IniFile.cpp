@@ -224,7 +224,7 @@ void IniFile::eraseSection(const std::string& section) {
 
 bool IniFile::save(std::string* error) const {
   if (unreadable_) {
-    if (error != nullptr) *error = "the configuration could not be read, so it is not replaced";
+    if (error != nullptr) *error = "読めなかったファイルなので、置き換えません。";
     return false;
   }
   return ReplaceFileContent(path_, content(), error);

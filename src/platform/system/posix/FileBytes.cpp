@@ -59,6 +59,28 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
+// What went wrong in words a user acts on (the disk is full, the place is read-only), then
+// the system's own reason.
+std::string WriteFailure(const char* what, int err) {
+  std::string why;
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+      why = "ディスクがいっぱいです。";
+      break;
+    case EACCES:
+    case EPERM:
+      why = "書き込みが許可されていません。";
+      break;
+    case EROFS:
+      why = "読み取り専用の場所です。";
+      break;
+    default:
+      break;
+  }
+  return std::string(what) + ": " + why + "(" + std::strerror(err) + ")";
+}
+
 }  // namespace
 
 std::string ReadWholeFile(const std::string& path, std::uint64_t limit, bool& readable) {
@@ -94,10 +116,11 @@ bool ReplaceFileContent(const std::string& path, const std::string& content, std
   std::string templ = target + ".XXXXXX";
   const int fd = ::mkstemp(templ.data());
   auto fail = [&](const char* what) {
-    if (error != nullptr) *error = std::string(what) + ": " + std::strerror(errno);
+    if (error != nullptr) *error = WriteFailure(what, errno);
     return false;
   };
-  if (fd < 0) return fail("cannot create a temporary file");
+
+  if (fd < 0) return fail("一時ファイルを作れません");
   ::fchmod(fd, mode);
   const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
   const int savedErrno = errno;
@@ -105,13 +128,13 @@ bool ReplaceFileContent(const std::string& path, const std::string& content, std
   if (!written) {
     ::unlink(templ.c_str());
     errno = savedErrno;
-    return fail("cannot write the configuration");
+    return fail("書き込めません");
   }
   if (::rename(templ.c_str(), target.c_str()) != 0) {
     const int renameErrno = errno;
     ::unlink(templ.c_str());
     errno = renameErrno;
-    return fail("cannot replace the configuration");
+    return fail("ファイルを置き換えられません");
   }
   return true;
 }
