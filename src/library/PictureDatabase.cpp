@@ -90,6 +90,10 @@ bool PictureDatabase::Open(const std::string& path) {
     if (!existed && options_.readOnly) {
       throw SqliteError(SQLITE_CANTOPEN, SQLITE_CANTOPEN, "the file does not exist");
     }
+    // A FIFO or a device would block the first read for good, with the program's only thread.
+    if (existed && !fs::is_regular_file(fsPath(path), ec)) {
+      throw SqliteError(SQLITE_CANTOPEN, SQLITE_CANTOPEN, "not a regular file");
+    }
     // An existing file is never created or initialised: a file of any other kind must stay
     // exactly as it is.
     int flags = options_.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;

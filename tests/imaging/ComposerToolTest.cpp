@@ -1,6 +1,7 @@
 // The command-line tool as a process: exit codes, printed lines, files written or not.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -171,6 +172,10 @@ TEST_F(ComposeTool, WallpaperPrintsTheDesktopCalls) {
              temp_.path().string());
   EXPECT_EQ(run.out, "placement 0 1 0 0\nwallpaper " + picture_ + "\nresult true\n");
   EXPECT_EQ(with({"--style", "7", temp_.file("missing.png")}).out, "result false\n");
+  // A FIFO is no picture: refused at once instead of waiting for a writer for good.
+  const std::string fifo = temp_.file("fifo.jpg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(with({"--style", "6", fifo}).out, "result false\n");
 }
 
 }  // namespace
