@@ -175,7 +175,7 @@ TEST_F(ComposeTool, WallpaperPrintsTheDesktopCalls) {
   // A FIFO is no picture: refused at once instead of waiting for a writer for good.
   const std::string fifo = temp_.file("fifo.jpg");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(with({"--style", "6", fifo}).out, "result false\n");
+  EXPECT_EQ(with({"--style", "6", fifo}).out, "placement 0 0 0 0\nresult false\n");
 }
 
 }  // namespace
