@@ -6,6 +6,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash tools/install-deps.sh test
 
+# The layout of every C++ file is .clang-format's (tools/check-format.sh --fix mends it).
+bash tools/check-format.sh
+
 jobs=$(nproc)
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPESTRA_WERROR=ON
 cmake --build build-test -j "$jobs"
