@@ -21,7 +21,7 @@ class AutoDialogTest : public DialogTest {
  public:  // the table of cases drives the controls
   TFormAuto& makeAuto() {
     if (!pics) makePics();
-    form = std::make_unique<TFormAuto>(core, box, pics->database());
+    form = std::make_unique<TFormAuto>(core, box, db);
     return *form;
   }
   template <class T>
@@ -143,7 +143,7 @@ TEST_F(AutoDialogTest, FormShowFillsTheControlsFromTheModel) {
   EXPECT_EQ(control<QSpinBox>("SpinEditDayH")->maximum(), 23);
   // Filling the list picks nothing, and the group cursor is back on the first group.
   EXPECT_EQ(s.Category, "Same");
-  EXPECT_EQ(pics->database().currentCategoryRow(), 0);
+  EXPECT_EQ(db.currentCategoryRow(), 0);
 }
 
 TEST_F(AutoDialogTest, SeveralTimingFlagsShowAndKeepTheModeInForce) {
@@ -165,8 +165,8 @@ TEST_F(AutoDialogTest, SeveralTimingFlagsShowAndKeepTheModeInForce) {
   // No flag at all: no button stays checked from the last opening.
   s.RB_Hr = false;
   form->show();
-  for (const char* name : {"RadioButtonHr", "RadioButtonOS", "RadioButton10min",
-                           "RadioButton30min", "RadioButtonInt", "RadioButtonDay"}) {
+  for (const char* name : {"RadioButtonHr", "RadioButtonOS", "RadioButton10min", "RadioButton30min",
+                           "RadioButtonInt", "RadioButtonDay"}) {
     EXPECT_FALSE(control<QRadioButton>(name)->isChecked()) << name;
   }
 }

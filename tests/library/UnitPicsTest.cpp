@@ -39,11 +39,10 @@ TEST_F(GroupDialogTest, AddGroupTrimsTheNameAndSelectsTheNewEmptyGroup) {
 
   edit->setText("   ");
   click("ButtonCategoryAdd");
-  EXPECT_EQ(pics->database().categoryCount(), 1);
+  EXPECT_EQ(db.categoryCount(), 1);
 
   edit->setText("  Summer \t");
   click("ButtonCategoryAdd");
-  PictureDatabase& db = pics->database();
   ASSERT_EQ(db.categoryCount(), 2);
   EXPECT_EQ(db.currentCategory()->name, "Summer");
   EXPECT_EQ(db.pictureCount(), 0);
@@ -71,12 +70,11 @@ TEST_F(GroupDialogTest, AddingPicturesReloadsTheRotationOnlyForTheActiveGroup) {
     addGroup("B", 1);
     activate(c.active);
     pics->show();
-    pics->database().SelectCategory(1);  // B
+    db.SelectCategory(1);  // B
     chosen = {"/x/new1.jpg", "/x/new2.jpg"};
     click("ButtonPictureAdd");
 
     EXPECT_EQ(core.Pictures(), c.rotation);
-    PictureDatabase& db = pics->database();
     ASSERT_EQ(db.pictureCount(), 3);
     // The last picture becomes current and its size is shown.
     EXPECT_EQ(db.currentPicture()->path, "/x/new2.jpg");
@@ -97,7 +95,7 @@ TEST_F(GroupDialogTest, AddingWithoutGroupsOrCancelledChangesNothing) {
   chosen.clear();  // cancelled
   click("ButtonPictureAdd");
   EXPECT_EQ(dialogsOpened, 1);
-  EXPECT_EQ(pics->database().pictureCount(), 1);
+  EXPECT_EQ(db.pictureCount(), 1);
 }
 
 TEST_F(GroupDialogTest, DeletingTheActiveGroupTurnsAutoChangeOffAndClearsTheRotation) {
@@ -109,13 +107,13 @@ TEST_F(GroupDialogTest, DeletingTheActiveGroupTurnsAutoChangeOffAndClearsTheRota
   core.settings().CurrentPictureNo = 1;
   pics->show();
 
-  pics->database().SelectCategory(1);  // B is not active: auto-change stays on
+  db.SelectCategory(1);  // B is not active: auto-change stays on
   click("ButtonCategoryDel");
   EXPECT_EQ(menuChanges, 0);
   EXPECT_TRUE(core.menu().PM_Auto);
   EXPECT_EQ(core.Pictures(), (Paths{"/A/0", "/A/1"}));
 
-  ASSERT_EQ(pics->database().currentCategory()->name, "A");
+  ASSERT_EQ(db.currentCategory()->name, "A");
   click("ButtonCategoryDel");
   EXPECT_EQ(menuChanges, 1);
   EXPECT_FALSE(core.menu().PM_Auto);
@@ -125,7 +123,7 @@ TEST_F(GroupDialogTest, DeletingTheActiveGroupTurnsAutoChangeOffAndClearsTheRota
   EXPECT_EQ(core.settings().Category, "");
   EXPECT_TRUE(core.Pictures().empty());
   EXPECT_EQ(core.settings().CurrentPictureNo, 0);
-  EXPECT_EQ(pics->database().categoryCount(), 0);
+  EXPECT_EQ(db.categoryCount(), 0);
   EXPECT_EQ(control<QTableView>("DBGridCategories")->model()->rowCount(), 0);
   EXPECT_TRUE(pics->previewImage().isNull());
 
@@ -147,7 +145,7 @@ TEST_F(GroupDialogTest, EraseAllOfTheActiveGroupTurnsAutoChangeOffButKeepsTheGro
   EXPECT_EQ(core.settings().Category, "A");
   EXPECT_TRUE(core.Pictures().empty());
   EXPECT_EQ(core.settings().CurrentPictureNo, 0);
-  EXPECT_EQ(pics->database().pictureCount(), 0);
+  EXPECT_EQ(db.pictureCount(), 0);
   EXPECT_EQ(control<QTableView>("DBGridPictures")->model()->rowCount(), 0);
 }
 
@@ -161,7 +159,7 @@ TEST_F(GroupDialogTest, DoubleClickShowsThePictureAndTurnsAutoChangeOff) {
   const QRect cell = grid->visualRect(grid->model()->index(1, 0));
   ASSERT_TRUE(cell.isValid());
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-  EXPECT_EQ(pics->database().currentPictureRow(), 1);  // the cursor follows the grid
+  EXPECT_EQ(db.currentPictureRow(), 1);  // the cursor follows the grid
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 
   EXPECT_EQ(changer.shown, (Paths{"/A/1"}));
@@ -180,7 +178,6 @@ TEST_F(GroupDialogTest, GridsAndCursorsFollowEachOther) {
   auto* groups = control<QTableView>("DBGridCategories");
   QTest::mouseClick(groups->viewport(), Qt::LeftButton, {},
                     groups->visualRect(groups->model()->index(0, 0)).center());
-  PictureDatabase& db = pics->database();
   EXPECT_EQ(db.currentCategory()->name, "A");
   EXPECT_EQ(control<QLineEdit>("EditCategory")->text(), QStringLiteral("A"));
   EXPECT_EQ(pics->pictureInfoText(), QStringLiteral("Pictures: 2."));
@@ -202,7 +199,6 @@ TEST_F(GroupDialogTest, ChangesInTheActiveGroupReloadTheRotationAndKeepThePictur
   addGroup("A", 4);
   activate("A");
   pics->show();
-  PictureDatabase& db = pics->database();
 
   // Moving up twice moves the same picture twice, although the reload walks the cursor.
   db.SelectPicture(3);
@@ -289,13 +285,12 @@ TEST_F(GroupDialogTest, DamagedLibraryShowsTheErrorAndEndsTheProgram) {
        {std::string(), noise, std::string("SQLite format 3") + noise}) {
     SCOPED_TRACE(content.size());
     box.errors.clear();
-    exits = 0;
     WriteFile(dir.file("Lumeno.sdb"), content);
     makePics();
     ASSERT_EQ(box.errors.size(), 1u);
     EXPECT_EQ(box.errors[0], "[" + dir.file("") + "Lumeno.sdb] が読めません");
-    EXPECT_EQ(exits, 1);
-    EXPECT_FALSE(pics->databaseOpen());
+    EXPECT_EQ(opened, LibraryOpenResult::Failed);  // the program entry then runs the exit command
+    EXPECT_FALSE(db.isOpen());
     EXPECT_EQ(ReadFile(dir.file("Lumeno.sdb")), content);  // left as it was
     // The library is not there: the rotation finds nothing, and the dialog still opens.
     core.LoadPictures();
@@ -305,6 +300,13 @@ TEST_F(GroupDialogTest, DamagedLibraryShowsTheErrorAndEndsTheProgram) {
     pics->hide();
     pics.reset();
   }
+
+  // A plain file where the data folder should be: the main window has said so already, and
+  // the program runs on without a library.
+  box.errors.clear();
+  WriteFile(dir.file("NotAFolder"), "x");
+  EXPECT_EQ(OpenPictureLibrary(db, dir.file("NotAFolder/"), box), LibraryOpenResult::NoDataFolder);
+  EXPECT_TRUE(box.errors.empty());
 }
 
 // The rotation's reading through the picture cursor.
@@ -313,12 +315,11 @@ TEST_F(GroupDialogTest, RotationReadsThroughTheSharedCursor) {
   addGroup("Old", 2);
   addGroup("New", 2);
   addGroup("Old", 1);  // a second group of the same name
-  PictureDatabase& db = pics->database();
   db.MoveCategory(PictureDatabase::Direction::Up);
   db.MoveCategory(PictureDatabase::Direction::Up);  // shown first, created last
   pics->show();
   std::vector<bool> showPicWhileReading;
-  LibraryRotation rotation(db, [&](bool suspended) { showPicWhileReading.push_back(suspended); });
+  rotation.setSuspendPreview([&](bool suspended) { showPicWhileReading.push_back(suspended); });
 
   EXPECT_EQ(rotation.RotationPaths(true, ""),
             (Paths{"/Old/0", "/Old/1", "/New/0", "/New/1", "/Old/0"}));
