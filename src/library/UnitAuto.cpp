@@ -26,10 +26,11 @@ void TFormAuto::connectControls() {
   connect(ui_->PMA_AllCategories, &QAction::triggered, this,
           guarded(&TFormAuto::PMA_AllCategoriesClick));
   connect(ui_->ButtonClose, &QPushButton::clicked, this, guarded(&TFormAuto::ButtonCloseClick));
-  connect(ui_->ComboBoxCategories, &QComboBox::currentIndexChanged, this,
-          [this, call = guarded(&TFormAuto::ComboBoxCategoriesChange)] {
-            if (!filling_) call();
-          });
+  // Every choice of the user, also of the entry already shown (which restarts the rotation
+  // and, on a new library, is the only way to choose the first group); filling the list
+  // chooses nothing.
+  connect(ui_->ComboBoxCategories, &QComboBox::activated, this,
+          guarded(&TFormAuto::ComboBoxCategoriesChange));
 }
 
 void TFormAuto::showEvent(QShowEvent* event) {
@@ -47,7 +48,6 @@ void TFormAuto::FormShow() {
   activateWindow();
   const Settings& s = core_.settings();
 
-  filling_ = true;
   ui_->ComboBoxCategories->clear();
   int selected = 0;
   for (int row = 0; row < db_.categoryCount(); ++row) {
@@ -57,7 +57,6 @@ void TFormAuto::FormShow() {
     if (name == s.Category) selected = row;  // the last of equal names wins
   }
   if (ui_->ComboBoxCategories->count() > 0) ui_->ComboBoxCategories->setCurrentIndex(selected);
-  filling_ = false;
   // The walk over the groups ends back on the first one.
   db_.SelectCategory(0);
 

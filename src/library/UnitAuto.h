@@ -44,7 +44,6 @@ class TFormAuto final : public QDialog {
   MessageBox& box_;
   PictureDatabase& db_;
   std::unique_ptr<Ui::TFormAuto> ui_;
-  bool filling_ = false;
 };
 
 }  // namespace tapestra
