@@ -110,6 +110,11 @@ void AppCore::EmptyRotation() {
   TurnAutoChangeOff();
 }
 
+void AppCore::RenameActiveGroup(const std::string& name) {
+  settings_.Category = name;
+  WriteAutoIni();
+}
+
 void AppCore::ChooseGroup(const std::string& name) {
   settings_.AllCategories = false;
   SetActiveGroup(name);

@@ -74,6 +74,9 @@ class AppCore {
   // The active group lost all its pictures: an empty rotation, auto-change off; the group
   // stays active.
   void EmptyRotation();
+  // The active group was renamed: the rotation keeps drawing from it under its new name, and
+  // section Auto says so at once, so that the next start finds it.
+  void RenameActiveGroup(const std::string& name);
   // A group picked in the auto-change dialog: all-groups off, then SetActiveGroup.
   void ChooseGroup(const std::string& name);
   // The rotation draws from this group, from its first picture.

@@ -168,6 +168,13 @@ int PictureDatabase::findCategoryRow(RowId id) const {
   return -1;
 }
 
+int PictureDatabase::categoryRowOf(const std::string& name) const {
+  for (int row = 0; row < categoryCount(); ++row) {
+    if (categories_[static_cast<std::size_t>(row)].name == name) return row;
+  }
+  return -1;
+}
+
 std::optional<Category> PictureDatabase::categoryAt(int row) const {
   if (row < 0 || row >= categoryCount()) return std::nullopt;
   return categories_[static_cast<std::size_t>(row)];

@@ -122,6 +122,9 @@ class PictureDatabase {
   std::optional<Category> currentCategory() const { return categoryAt(categoryRow_); }
   // The selected group's id; 0 while there is no group.
   RowId Category_id() const { return categoryId_; }
+  // Row of the first group in display order whose name equals name exactly (the group
+  // GetCategoryId finds); -1 when none. The cursor does not move.
+  int categoryRowOf(const std::string& name) const;
   // The user selects a group: the cursor moves to row and, when that is another row, the
   // picture cursor follows. Rows out of range are ignored.
   void SelectCategory(int row);

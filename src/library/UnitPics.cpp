@@ -201,8 +201,15 @@ void TFormPics::ButtonCategoryAddClick() {
   db_.AddCategory(ui_->EditCategory->text().toStdString());
 }
 
+// The rotation finds its group by name, the first of that name: renamed without the active
+// name, the group would be lost at the next start (or a namesake would take its place), and
+// auto-change would quietly show nothing.
 void TFormPics::ButtonCategoryUpdClick() {
-  db_.UpdateCategory(ui_->EditCategory->text().toStdString());
+  const std::string& active = core_.settings().Category;
+  const bool rotationGroup =
+      !active.empty() && db_.categoryRowOf(active) == db_.currentCategoryRow();
+  if (!db_.UpdateCategory(ui_->EditCategory->text().toStdString())) return;
+  if (rotationGroup) core_.RenameActiveGroup(db_.currentCategory()->name);
 }
 
 void TFormPics::ButtonCategoryDelClick() {

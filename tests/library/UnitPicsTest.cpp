@@ -10,6 +10,7 @@
 
 #include "DialogFixture.h"
 #include "platform/picture/PictureDecoder.h"
+#include "platform/system/IniFile.h"
 
 namespace tapestra::test {
 namespace {
@@ -129,6 +130,49 @@ TEST_F(GroupDialogTest, DeletingTheActiveGroupTurnsAutoChangeOffAndClearsTheRota
 
   click("ButtonCategoryDel");  // nothing left: nothing happens
   EXPECT_EQ(menuChanges, 1);
+}
+
+// The rotation finds its group by name. Renaming the group it draws from takes the name along
+// and stores it at once, so the next start finds the group; renaming any other group changes
+// nothing else. Of two groups with the active name the rotation draws from the first.
+TEST_F(GroupDialogTest, RenamingTheActiveGroupCarriesTheActiveName) {
+  struct Case {
+    const char* name;
+    std::string category;
+    int renamed;  // row: A, B (2 pictures), B (3 pictures)
+    std::string expectedCategory;
+    Paths rotation;  // as the next start reads it
+  } cases[] = {
+      {"the active group", "B", 1, "Holiday", {"/B/0", "/B/1"}},
+      {"another group", "B", 0, "B", {"/B/0", "/B/1"}},
+      {"a later group of the active name", "B", 2, "B", {"/B/0", "/B/1"}},
+      {"no active group", "", 0, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pics.reset();
+    std::filesystem::remove(dir.file("Lumeno.sdb"));
+    std::filesystem::remove(dir.file("Tapestra.ini"));
+    core.settings().Category = c.category;
+    makePics();
+    addGroup("A", 1);
+    addGroup("B", 2);
+    addGroup("B", 3);
+    pics->show();
+    db.SelectCategory(c.renamed);
+    control<QLineEdit>("EditCategory")->setText("Holiday");
+    click("ButtonCategoryUpd");
+    EXPECT_EQ(db.currentCategory()->name, "Holiday");
+    EXPECT_EQ(core.settings().Category, c.expectedCategory);
+    const IniFile ini(dir.file("Tapestra.ini"));
+    EXPECT_EQ(ini.hasSection("Auto"), c.expectedCategory != c.category);
+    if (ini.hasSection("Auto")) {
+      EXPECT_EQ(ini.readString("Auto", "Category", "?"), c.expectedCategory);
+    }
+    core.settings().Category = ini.readString("Auto", "Category", c.category);
+    core.LoadPictures();
+    EXPECT_EQ(core.Pictures(), c.rotation);
+  }
 }
 
 TEST_F(GroupDialogTest, EraseAllOfTheActiveGroupTurnsAutoChangeOffButKeepsTheGroup) {
