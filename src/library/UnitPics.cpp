@@ -190,9 +190,16 @@ void TFormPics::showPictureCount() {
 // the same picture and not on the last one.
 void TFormPics::reloadRotationKeeping(std::optional<RowId> picture) {
   core_.LoadPictures();
-  if (!picture) return;
-  const int row = db_.pictureRowOf(*picture);
+  returnTo(picture);
+}
+
+// The walk over the groups also left the preview on the group's first picture, and a cursor
+// put back on the row where the walk stopped does not move: the current picture is shown in
+// any case.
+void TFormPics::returnTo(std::optional<RowId> picture) {
+  const int row = picture ? db_.pictureRowOf(*picture) : -1;
   if (row >= 0) db_.SelectPicture(row);
+  FDTablePicturesAfterScroll();
 }
 
 // --- Groups ---------------------------------------------------------------------------------
@@ -290,8 +297,7 @@ void TFormPics::ButtonPictureEnableClick() {
     const ScopeGuard restore([this] { ShowPic = true; });
     core_.LoadPictures();
   }
-  const int row = db_.pictureRowOf(toggled->id);
-  if (row >= 0) db_.SelectPicture(row);
+  returnTo(toggled->id);
 }
 
 void TFormPics::FDTablePicturesAfterScroll() {

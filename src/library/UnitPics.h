@@ -86,6 +86,7 @@ class TFormPics final : public QDialog, private PictureDatabase::Listener {
   bool isActiveGroup() const;
   void movePicture(PictureDatabase::Direction direction);
   void reloadRotationKeeping(std::optional<RowId> picture);
+  void returnTo(std::optional<RowId> picture);
   void showPictureCount();
   void showCategoryCursor();
   void showPictureCursor();

@@ -321,6 +321,53 @@ TEST_F(GroupDialogTest, PreviewShowsTheCurrentPicture) {
   EXPECT_EQ(pics->pictureInfoText(), QStringLiteral("40 x 20 pix"));
 }
 
+// After a command the preview shows the picture that is now current, also when the command
+// reloaded the rotation, whose walk moves the cursors under the dialog.
+TEST_F(GroupDialogTest, PreviewFollowsTheCurrentPictureAfterEachCommand) {
+  struct Case {
+    const char* name;
+    bool active;
+    int row;
+    const char* button;
+    int shown;  // the picture then current and previewed
+  } cases[] = {
+      {"delete, active group", true, 2, "ButtonPictureDel", 3},
+      {"delete the last, active group", true, 3, "ButtonPictureDel", 2},
+      {"delete, another group", false, 1, "ButtonPictureDel", 2},
+      {"toggle the last, active group", true, 3, "ButtonPictureEnable", 3},
+      {"move down to the end, active group", true, 2, "SpeedButtonPictureDn", 2},
+      {"move up, active group", true, 2, "SpeedButtonPictureUp", 2},
+  };
+  // Four pictures told apart by their widths.
+  std::vector<std::string> files;
+  for (int i = 0; i < 4; ++i) {
+    Bitmap24 bmp;
+    ASSERT_TRUE(bmp.resize(10 + i, 8));
+    files.push_back(dir.file("p" + std::to_string(i) + ".bmp"));
+    ASSERT_TRUE(SaveBmp24(bmp, files.back()));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pics.reset();
+    std::filesystem::remove(dir.file("Lumeno.sdb"));
+    makePics();
+    addGroup("Other", 1);
+    addGroup("A");
+    db.AppendPictures(files);
+    core.settings().Category = c.active ? "A" : "Other";
+    core.LoadPictures();
+    pics->show();
+    db.SelectCategory(1);
+    db.SelectPicture(c.row);
+    click(c.button);
+    ASSERT_TRUE(db.currentPicture());
+    EXPECT_EQ(db.currentPicture()->path, files[static_cast<std::size_t>(c.shown)]);
+    EXPECT_EQ(pics->previewImage().width(), 10 + c.shown);
+    EXPECT_EQ(gridRow("DBGridPictures"), db.currentPictureRow());
+    pics->hide();
+  }
+}
+
 TEST_F(GroupDialogTest, DamagedLibraryShowsTheErrorAndEndsTheProgram) {
   std::mt19937 bytes(7);
   std::string noise(4096, '\0');
