@@ -12,6 +12,7 @@
 #include "library/UnitAuto.h"
 #include "library/UnitPics.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/qt/QtTranslations.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Random.h"
 #include "platform/system/SingleInstance.h"
@@ -49,6 +50,8 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's own texts (file dialogs, message box buttons) in the program's language.
+  InstallQtJapanese(app);
   // A damaged picture is simply skipped; the image plugins need not say so on every change.
   QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
 
