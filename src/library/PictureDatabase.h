@@ -51,6 +51,11 @@ struct Picture {
 // The text of the error box shown when the library cannot be opened: "[" + path + "] が読めません".
 std::string DatabaseOpenErrorText(const std::string& path);
 
+// The text of the error box for a library operation that failed: a Japanese sentence saying
+// what could not be done and why (read-only file, locked by another program, disk full, …),
+// then, after a blank line, SQLite's own message.
+std::string DatabaseErrorText(const SqliteError& error);
+
 // A typed group name without leading and trailing characters of code 32 or below (blanks and
 // control characters). Multi-byte characters such as the full-width blank stay.
 std::string TrimName(std::string_view text);

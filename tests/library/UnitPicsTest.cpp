@@ -1,6 +1,8 @@
 // The wallpaper group dialog over a real library file: what each command does to the library,
 // to the rotation and to the tray state, with the views following the cursors.
 
+#include <sqlite3.h>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -364,6 +366,56 @@ TEST_F(GroupDialogTest, PreviewFollowsTheCurrentPictureAfterEachCommand) {
     EXPECT_EQ(db.currentPicture()->path, files[static_cast<std::size_t>(c.shown)]);
     EXPECT_EQ(pics->previewImage().width(), 10 + c.shown);
     EXPECT_EQ(gridRow("DBGridPictures"), db.currentPictureRow());
+    pics->hide();
+  }
+}
+
+// A change the library refuses is reported in Japanese, what could not be done and why, with
+// SQLite's own text below it; nothing is changed and the dialog goes on.
+TEST_F(GroupDialogTest, LibraryErrorsSayWhatCouldNotBeDoneAndWhy) {
+  struct Case {
+    const char* name;
+    void (*refuse)(PictureDatabase&, SqliteDatabase& other);
+    std::string text;
+  } cases[] = {
+      {"read-only file",
+       [](PictureDatabase& db, SqliteDatabase&) { db.connection().exec("PRAGMA query_only = 1"); },
+       "壁紙ライブラリに書き込めませんでした。ファイルが読み取り専用です。\n\n"
+       "attempt to write a readonly database"},
+      {"locked by another program",
+       [](PictureDatabase& db, SqliteDatabase& other) {
+         db.connection().setBusyTimeout(10);
+         other.exec("BEGIN EXCLUSIVE");
+       },
+       "壁紙ライブラリを使えませんでした。ほかのプログラムがファイルをロックしています。\n\n"
+       "database is locked"},
+      {"disk full",
+       [](PictureDatabase& db, SqliteDatabase&) {
+         SqliteStatement pages(db.connection(), "PRAGMA page_count");
+         pages.step();
+         db.connection().exec(
+             ("PRAGMA max_page_count = " + std::to_string(pages.int64(0))).c_str());
+       },
+       "壁紙ライブラリに書き込めませんでした。ディスクに空きがありません。\n\n"
+       "database or disk is full"},
+  };
+  for (int i = 0; i < 300; ++i) {
+    chosen << QString::fromStdString("/pictures/" + std::string(200, 'x') + std::to_string(i));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pics.reset();
+    std::filesystem::remove(dir.file("Lumeno.sdb"));
+    makePics();
+    addGroup("A", 1);
+    pics->show();
+    box.errors.clear();
+    SqliteDatabase other(dir.file("Lumeno.sdb"), SQLITE_OPEN_READWRITE);
+    c.refuse(db, other);
+    click("ButtonPictureAdd");
+    EXPECT_EQ(box.errors, std::vector<std::string>{c.text});
+    EXPECT_EQ(db.pictureCount(), 1);
+    EXPECT_EQ(control<QTableView>("DBGridPictures")->model()->rowCount(), 1);
     pics->hide();
   }
 }
