@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <algorithm>
+#include <utility>
 
 #include "base/Bitmap24.h"
 #include "core/ScopeGuard.h"
