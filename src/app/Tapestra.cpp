@@ -5,6 +5,7 @@
 
 #include "app/StubWindow.h"
 #include "app/UnitMain.h"
+#include "exif/UnitInfo.h"
 #include "imaging/Composer.h"
 #include "library/LibraryOpen.h"
 #include "library/LibraryRotation.h"
@@ -92,8 +93,12 @@ int main(int argc, char* argv[]) {
                                               rotation, [&] { FormMain->showMenuState(); });
   auto FormAuto = std::make_unique<TFormAuto>(FormMain->core(), FormMain->messageBox(), library);
   StubWindow FormSettings("FormSettings");
-  StubWindow FormInfo("FormInfo");
+  auto FormInfo = std::make_unique<TFormInfo>(
+      FormMain->messageBox(),
+      PictureFacts{[&](const std::string& path) { return library.GetCategoryName(path); },
+                   [&](const std::string& path) { return library.GetPictureInfo(path); }});
   FormMain->setDialogs(FormPics.get(), FormAuto.get());
+  FormMain->setInfoDialog([&](const std::string& path) { FormInfo->TrayIcon1DblClick(path); });
 
   int status = 0;
   if (!exitRequested) {

@@ -159,7 +159,9 @@ void TFormMain::PM_Show_ClockClick() {
 void TFormMain::PM_Move_ClockClick() {
   showMenuState();
 }
-void TFormMain::TrayIcon1DblClick() {}
+void TFormMain::TrayIcon1DblClick() {
+  if (showInfo_) showInfo_(core_.settings().CurrentPicture);
+}
 
 void TFormMain::PM_VersionClick() {
   messageBox_.information(std::string("<Tapestra>") + "(64bit) " + "ver. 0.2.6 (January 2021)" +

@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "core/AppCore.h"
 #include "core/DesktopWidgetsStub.h"
@@ -33,6 +35,8 @@ class TFormMain : public QWidget {
   MessageBox& messageBox() { return messageBox_; }
   QMenu* menu() const { return PM; }
   // The dialogs the tray opens modally; made after the main window.
+  // The information dialog, shown for the current picture by a double click on the icon.
+  void setInfoDialog(std::function<void(const std::string&)> show) { showInfo_ = std::move(show); }
   void setDialogs(QDialog* pics, QDialog* autoChange) {
     FormPics = pics;
     FormAuto = autoChange;
@@ -80,6 +84,7 @@ class TFormMain : public QWidget {
   QAction* PM_Move_Clock = nullptr;
   QDialog* FormPics = nullptr;
   QDialog* FormAuto = nullptr;
+  std::function<void(const std::string&)> showInfo_;
   QTimer Timer1;
 };
 

@@ -446,13 +446,6 @@ std::string ReadData(const IFDRec& entry, bool bigEndian) {
   return out;
 }
 
-std::optional<std::int32_t> Roundoff(double x) {
-  if (!std::isfinite(x)) return std::nullopt;
-  const double r = std::trunc(x >= 0 ? x + 0.5 : x - 0.5);
-  if (r < INT32_MIN || r > INT32_MAX) return std::nullopt;
-  return static_cast<std::int32_t>(r);
-}
-
 bool AnalyzeExif(const std::uint8_t* FmStream, std::size_t size, const ExifSettings& settings,
                  std::vector<std::string>& ExifStrings) {
   return Reader(FmStream, size, settings, ExifStrings).AnalyzeExif();

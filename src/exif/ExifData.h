@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Rounding.h"
 #include "exif/ExifDetails.h"
 
 namespace tapestra {
@@ -50,8 +51,5 @@ std::uint32_t DataLength(std::uint16_t dataType);
 // The value text of an entry: its whole values in Raw, decoded with the file's byte order.
 std::string ReadData(const IFDRec& entry, bool bigEndian);
 
-// Rounds half away from zero; nullopt when the result does not fit 32 bits (or x is not a
-// number).
-std::optional<std::int32_t> Roundoff(double x);
 
 }  // namespace tapestra

@@ -511,7 +511,7 @@ std::optional<std::string> ExposureTime(std::string_view text) {
   if (!n || !d || *n == 0) return std::nullopt;
   const double h = static_cast<double>(*d) / *n;
   if (h >= 1) return "1/" + FormatNumber(h) + "秒";
-  const auto seconds = Roundoff(1 / h);
+  const auto seconds = RoundoffChecked(1 / h);
   if (!seconds) return std::nullopt;
   return std::to_string(*seconds) + "秒";
 }
@@ -519,10 +519,10 @@ std::optional<std::string> ExposureTime(std::string_view text) {
 std::optional<std::string> ShutterSpeed(std::string_view text) {
   const auto tv = SRationalToFloat(text);
   if (!tv) return std::nullopt;
-  const auto tenths = Roundoff(std::pow(2.0, *tv) * 10);
+  const auto tenths = RoundoffChecked(std::pow(2.0, *tv) * 10);
   if (!tenths) return std::nullopt;
   const double s = *tenths / 10.0;
-  const auto whole = Roundoff(s >= 1 ? s : 1 / s);
+  const auto whole = RoundoffChecked(s >= 1 ? s : 1 / s);
   if (!whole) return std::nullopt;
   return (s >= 1 ? "1/" : "") + std::to_string(*whole) + "秒";
 }
@@ -679,7 +679,7 @@ std::optional<double> SRationalToFloat(std::string_view text) {
 }
 
 double Apex(double x) {
-  const auto tenths = Roundoff(std::pow(std::sqrt(2.0), x) * 10);
+  const auto tenths = RoundoffChecked(std::pow(std::sqrt(2.0), x) * 10);
   return tenths ? *tenths / 10.0 : 0.0;
 }
 

@@ -51,10 +51,6 @@ bool FileExists(const std::string& fileName) {
 
 }  // namespace
 
-std::int32_t Roundoff(double X) {
-  return X >= 0 ? static_cast<std::int32_t>(X + 0.5) : static_cast<std::int32_t>(X - 0.5);
-}
-
 bool PlanStretchBlur(int width, int height, int screenWidth, int screenHeight,
                      StretchBlurGeometry& plan) {
   if (width < 1 || height < 1 || screenWidth < 1 || screenHeight < 1) return false;

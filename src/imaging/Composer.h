@@ -5,13 +5,12 @@
 
 #include "core/Settings.h"
 #include "base/Bitmap24.h"
+#include "base/Rounding.h"
 #include "base/Colour.h"
 #include "platform/desktop/Desktop.h"
 
 namespace tapestra {
 
-// Rounds half away from zero: 2.5 gives 3, -2.5 gives -3.
-std::int32_t Roundoff(double X);
 
 // Sizes and positions of the two compositions, worked out before any pixel is touched so
 // that a picture too narrow or too flat to scale (a side rounding to 0 pixels) is refused

@@ -362,7 +362,7 @@ TEST(ExifNumbers, RoundoffHalfAwayFromZero) {
       {HUGE_VAL, std::nullopt},
       {NAN, std::nullopt},
   };
-  for (const auto& [x, expected] : cases) EXPECT_EQ(Roundoff(x), expected) << x;
+  for (const auto& [x, expected] : cases) EXPECT_EQ(RoundoffChecked(x), expected) << x;
 }
 
 TEST(ExifNumbers, Rationals) {
