@@ -3,13 +3,16 @@
 #include <QLoggingCategory>
 #include <memory>
 
-#include "imaging/Composer.h"
 #include "app/StubWindow.h"
 #include "app/UnitMain.h"
+#include "calendar/UnitCalendar.h"
+#include "calendar/UnitCalendarTransparent.h"
+#include "core/DesktopWidgetsHub.h"
+#include "imaging/Composer.h"
 #include "library/UnitAuto.h"
 #include "library/UnitPics.h"
-#include "platform/system/Clock.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/system/Clock.h"
 #include "platform/system/Random.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/TerminationSignals.h"
@@ -23,7 +26,9 @@ constexpr char kMutexName[] = "8E3F1C2A-5B7D-4E9A-9C61-2F4B8D0A7E35";
 class ComposerChanger final : public WallpaperChanger {
  public:
   explicit ComposerChanger(Desktop& desktop) : desktop_(desktop) {}
-  void bind(Settings& settings) { composer_ = std::make_unique<WallpaperComposer>(settings, desktop_); }
+  void bind(Settings& settings) {
+    composer_ = std::make_unique<WallpaperComposer>(settings, desktop_);
+  }
   bool ChangeWallpaper(const std::string& fileName) override {
     return composer_ != nullptr && composer_->ChangeWallpaper(fileName);
   }
@@ -51,13 +56,22 @@ int main(int argc, char* argv[]) {
   SystemRandom random;
   const std::unique_ptr<Desktop> desktop = CreateDesktopForSession();
   ComposerChanger changer(*desktop);
+  // The main timer, the tray and the exit command reach the widget windows through this.
+  DesktopWidgetsHub widgets;
 
   // Each window is complete before the next is made: the main window reads the
   // configuration that the others rely on.
-  auto FormMain = std::make_unique<TFormMain>(changer, clock, random);
+  auto FormMain = std::make_unique<TFormMain>(changer, widgets, clock, random);
   changer.bind(FormMain->core().settings());
-  StubWindow FormCalendar("FormCalendar");
-  StubWindow FormCalendarTransparent("FormCalendarTransparent");
+  auto FormCalendar =
+      std::make_unique<TFormCalendar>(FormMain->core().settings(), clock, FormMain->messageBox());
+  auto FormCalendarTransparent = std::make_unique<TFormCalendarTransparent>();
+  FormCalendar->SetBackdrop(FormCalendarTransparent.get());
+  FormCalendar->onClosed = [&FormMain] { FormMain->CalendarClosed(); };
+  widgets.AttachCalendar(FormCalendar.get());
+  // CLOCK: the clock window joins the same way once it exists — TFormClock implements
+  // ClockWindow (core/DesktopWidgetsHub.h), its close handler calls FormMain->ClockClosed(),
+  // and widgets.AttachClock(FormClock.get()) hands it the tray's and the timer's requests.
   StubWindow FormClock("FormClock");
   StubWindow FormClockTransparent("FormClockTransparent");
 
@@ -71,7 +85,8 @@ int main(int argc, char* argv[]) {
         FormMain->PM_ExitClick();
       },
       [&] { FormMain->showMenuState(); });
-  auto FormAuto = std::make_unique<TFormAuto>(FormMain->core(), FormMain->messageBox(), FormPics->database());
+  auto FormAuto =
+      std::make_unique<TFormAuto>(FormMain->core(), FormMain->messageBox(), FormPics->database());
   StubWindow FormSettings("FormSettings");
   StubWindow FormInfo("FormInfo");
   FormMain->setDialogs(FormPics.get(), FormAuto.get());

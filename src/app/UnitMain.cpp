@@ -8,15 +8,16 @@
 #include <QSystemTrayIcon>
 #include <iostream>
 
-#include "core/Configuration.h"
 #include "app/TrayIcons.h"
-#include "platform/system/DataFolder.h"
+#include "core/Configuration.h"
 #include "platform/qt/PictureFileDialog.h"
+#include "platform/system/DataFolder.h"
 
 namespace tapestra {
 
-TFormMain::TFormMain(WallpaperChanger& changer, const Clock& clock, Random& random)
-    : core_(clock, random, messageBox_, changer, widgets_) {
+TFormMain::TFormMain(WallpaperChanger& changer, DesktopWidgets& widgets, const Clock& clock,
+                     Random& random)
+    : core_(clock, random, messageBox_, changer, widgets) {
   setObjectName(QStringLiteral("FormMain"));
   ImageList1[0] = MakeTrayIcon(0);
   ImageList1[1] = MakeTrayIcon(1);
@@ -25,9 +26,10 @@ TFormMain::TFormMain(WallpaperChanger& changer, const Clock& clock, Random& rand
   TrayIcon1 = new QSystemTrayIcon(ImageList1[0], this);
   TrayIcon1->setToolTip(QStringLiteral("Tapestra"));
   TrayIcon1->setContextMenu(PM);
-  connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-    if (r == QSystemTrayIcon::DoubleClick) TrayIcon1DblClick();
-  });
+  connect(TrayIcon1, &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason r) {
+            if (r == QSystemTrayIcon::DoubleClick) TrayIcon1DblClick();
+          });
   showTrayWhenAvailable();
 
   const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
@@ -36,7 +38,8 @@ TFormMain::TFormMain(WallpaperChanger& changer, const Clock& clock, Random& rand
   PrepareDataFolder(DataFolderIn(appData));
   core_.LoadConfiguration(appData, (exe + QStringLiteral(".ini")).toStdString());
   // Said now rather than at the first write: without the folder there is no library either.
-  if (!EnsureFolder(core_.settings().INIPath)) messageBox_.error(FolderErrorMessage(core_.settings().INIPath));
+  if (!EnsureFolder(core_.settings().INIPath))
+    messageBox_.error(FolderErrorMessage(core_.settings().INIPath));
   showMenuState();
 
   Timer1.setInterval(500);
@@ -51,7 +54,9 @@ void TFormMain::StartSchedule() {
   Timer1.start();
 }
 
-void TFormMain::FormDestroy() { core_.WriteIni(); }
+void TFormMain::FormDestroy() {
+  core_.WriteIni();
+}
 
 QAction* TFormMain::addItem(const char* name, const QString& caption, void (TFormMain::*handler)(),
                             bool checkable) {
@@ -65,7 +70,8 @@ QAction* TFormMain::addItem(const char* name, const QString& caption, void (TFor
 void TFormMain::buildMenu() {
   PM = new QMenu(this);
   PM->setObjectName(QStringLiteral("PM"));
-  PM_Auto = addItem("PM_Auto", QStringLiteral("オートチェンジ On/Off"), &TFormMain::PM_AutoClick, true);
+  PM_Auto =
+      addItem("PM_Auto", QStringLiteral("オートチェンジ On/Off"), &TFormMain::PM_AutoClick, true);
   PM_Prev = addItem("PM_Prev", QStringLiteral("前画像"), &TFormMain::PM_PrevClick);
   PM_Next = addItem("PM_Next", QStringLiteral("次画像"), &TFormMain::PM_NextClick);
   PM->addSeparator()->setObjectName(QStringLiteral("N3"));
@@ -80,8 +86,10 @@ void TFormMain::buildMenu() {
   PM_Move_Calendar = addItem("PM_Move_Calendar", QStringLiteral("カレンダー移動"),
                              &TFormMain::PM_Move_CalendarClick, true);
   PM->addSeparator()->setObjectName(QStringLiteral("N1"));
-  PM_Show_Clock = addItem("PM_Show_Clock", QStringLiteral("クロック"), &TFormMain::PM_Show_ClockClick, true);
-  PM_Move_Clock = addItem("PM_Move_Clock", QStringLiteral("クロック移動"), &TFormMain::PM_Move_ClockClick, true);
+  PM_Show_Clock =
+      addItem("PM_Show_Clock", QStringLiteral("クロック"), &TFormMain::PM_Show_ClockClick, true);
+  PM_Move_Clock = addItem("PM_Move_Clock", QStringLiteral("クロック移動"),
+                          &TFormMain::PM_Move_ClockClick, true);
   PM->addSeparator()->setObjectName(QStringLiteral("N5"));
   addItem("PM_Version", QStringLiteral("バージョン"), &TFormMain::PM_VersionClick);
   addItem("PM_Exit", QStringLiteral("終了"), &TFormMain::PM_ExitClick);
@@ -159,10 +167,36 @@ void TFormMain::PM_ChangeClick() {
 }
 
 void TFormMain::PM_SetClick() {}
-void TFormMain::PM_Show_CalendarClick() { showMenuState(); }
-void TFormMain::PM_Move_CalendarClick() { showMenuState(); }
-void TFormMain::PM_Show_ClockClick() { showMenuState(); }
-void TFormMain::PM_Move_ClockClick() { showMenuState(); }
+void TFormMain::PM_Show_CalendarClick() {
+  core_.PM_Show_CalendarClick();
+  showMenuState();
+}
+
+void TFormMain::PM_Move_CalendarClick() {
+  core_.PM_Move_CalendarClick();
+  showMenuState();
+}
+
+void TFormMain::PM_Show_ClockClick() {
+  core_.PM_Show_ClockClick();
+  showMenuState();
+}
+
+void TFormMain::PM_Move_ClockClick() {
+  core_.PM_Move_ClockClick();
+  showMenuState();
+}
+
+void TFormMain::CalendarClosed() {
+  core_.CalendarClosed();
+  showMenuState();
+}
+
+void TFormMain::ClockClosed() {
+  core_.ClockClosed();
+  showMenuState();
+}
+
 void TFormMain::TrayIcon1DblClick() {}
 
 void TFormMain::PM_VersionClick() {

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "core/AppCore.h"
-#include "core/DesktopWidgetsStub.h"
 #include "platform/qt/MessageBoxQt.h"
 
 class QAction;
@@ -19,8 +18,9 @@ namespace tapestra {
 // The hidden main window: owns the tray icon, its menu, the main timer and the logic core.
 class TFormMain : public QWidget {
  public:
-  // Runs the creation steps: tray icon, data folder, configuration, menu states.
-  TFormMain(WallpaperChanger& changer, const Clock& clock, Random& random);
+  // Runs the creation steps: tray icon, data folder, configuration, menu states. The widgets'
+  // windows are made after this one and join widgets then.
+  TFormMain(WallpaperChanger& changer, DesktopWidgets& widgets, const Clock& clock, Random& random);
   ~TFormMain() override;
 
   // The auto-change part of start-up, once the library is loaded; then the timer runs.
@@ -54,6 +54,9 @@ class TFormMain : public QWidget {
   void PM_ExitClick();
   void Timer1Timer();
   void TrayIcon1DblClick();
+  // A widget window closed itself (or was closed): its tray items follow.
+  void CalendarClosed();
+  void ClockClosed();
 
  private:
   void buildMenu();
@@ -62,7 +65,6 @@ class TFormMain : public QWidget {
   void showTrayWhenAvailable();
 
   QtMessageBox messageBox_;
-  DesktopWidgetsStub widgets_;
   AppCore core_;
 
   QSystemTrayIcon* TrayIcon1 = nullptr;
