@@ -107,7 +107,12 @@ void TFormMain::showMenuState() {
   PM_Show_Clock->setChecked(m.PM_Show_Clock);
   PM_Move_Clock->setEnabled(m.PM_Move_Clock_Enabled);
   PM_Move_Clock->setChecked(m.PM_Move_Clock);
-  TrayIcon1->setIcon(ImageList1[m.TrayIconIndex == 1 ? 1 : 0]);
+  // Every tick comes here; setting the same icon again would repaint it in the tray each time.
+  const int icon = m.TrayIconIndex == 1 ? 1 : 0;
+  if (icon != shownIcon_) {
+    shownIcon_ = icon;
+    TrayIcon1->setIcon(ImageList1[icon]);
+  }
 }
 
 // Without a tray host (none started yet at login) the icon would be lost: keep running and

@@ -81,6 +81,7 @@ class TFormMain : public QWidget {
   QDialog* FormAuto = nullptr;
   QTimer Timer1;
   QTimer trayWatch_;
+  int shownIcon_ = 0;  // the image the tray shows now
 };
 
 }  // namespace tapestra
