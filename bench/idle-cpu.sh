@@ -3,18 +3,20 @@
 # a span, as a percentage of one core, and the resident memory at the end. The program runs
 # under its own Xvfb with a window manager and an XEmbed tray, on a fresh data folder.
 #
-#   bench/idle-cpu.sh build/bin/tapestra [--seconds N] [--calendar] [--clock]
+#   bench/idle-cpu.sh build/bin/tapestra [--seconds N] [--calendar] [--clock] [--compositor]
 #
-# --calendar and --clock start it with that widget shown (section Main of the configuration).
+# --calendar and --clock start it with that widget shown (section Main of the configuration);
+# --compositor runs xcompmgr, so the widgets blend by per-pixel alpha.
 set -euo pipefail
 exe=$(readlink -f "${1:?usage: idle-cpu.sh path/to/tapestra [--seconds N] [--calendar] [--clock]}")
 shift
-seconds=60 calendar=0 clock=0
+seconds=60 calendar=0 clock=0 compositor=0
 while [ $# -gt 0 ]; do
   case $1 in
     --seconds) seconds=$2; shift 2 ;;
     --calendar) calendar=1; shift ;;
     --clock) clock=1; shift ;;
+    --compositor) compositor=1; shift ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -39,6 +41,10 @@ openbox >/dev/null 2>&1 &
 pids+=($!)
 trayer >/dev/null 2>&1 &
 pids+=($!)
+if [ "$compositor" = 1 ]; then
+  xcompmgr >/dev/null 2>&1 &
+  pids+=($!)
+fi
 "$exe" >/dev/null 2>&1 &
 app=$!
 pids+=($app)

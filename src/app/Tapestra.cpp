@@ -5,6 +5,9 @@
 
 #include "app/StubWindow.h"
 #include "app/UnitMain.h"
+#include "calendar/UnitCalendar.h"
+#include "calendar/UnitCalendarTransparent.h"
+#include "core/DesktopWidgetsHub.h"
 #include "exif/UnitInfo.h"
 #include "imaging/Composer.h"
 #include "library/LibraryOpen.h"
@@ -63,13 +66,22 @@ int main(int argc, char* argv[]) {
   // The picture library and the rotation's reading of it outlive every window that uses them.
   PictureDatabase library(PlatformPictureDatabaseOptions());
   LibraryRotation rotation(library);
+  // The main timer, the tray and the exit command reach the widget windows through this.
+  DesktopWidgetsHub widgets;
 
   // Each window is complete before the next is made: the main window reads the
   // configuration that the others rely on.
-  auto FormMain = std::make_unique<TFormMain>(changer, clock, random);
+  auto FormMain = std::make_unique<TFormMain>(changer, widgets, clock, random);
   changer.bind(FormMain->core().settings());
-  StubWindow FormCalendar("FormCalendar");
-  StubWindow FormCalendarTransparent("FormCalendarTransparent");
+  auto FormCalendar =
+      std::make_unique<TFormCalendar>(FormMain->core().settings(), clock, FormMain->messageBox());
+  auto FormCalendarTransparent = std::make_unique<TFormCalendarTransparent>();
+  FormCalendar->SetBackdrop(FormCalendarTransparent.get());
+  FormCalendar->onClosed = [&FormMain] { FormMain->CalendarClosed(); };
+  widgets.AttachCalendar(FormCalendar.get());
+  // CLOCK: the clock window joins the same way once it exists — TFormClock implements
+  // ClockWindow (core/DesktopWidgetsHub.h), its close handler calls FormMain->ClockClosed(),
+  // and widgets.AttachClock(FormClock.get()) hands it the tray's and the timer's requests.
   StubWindow FormClock("FormClock");
   StubWindow FormClockTransparent("FormClockTransparent");
 

@@ -6,16 +6,16 @@
 #include <QFileInfo>
 #include <QMenu>
 
-#include "core/Configuration.h"
 #include "app/TrayIcons.h"
-#include "platform/system/DataFolder.h"
+#include "core/Configuration.h"
 #include "platform/qt/PictureFileDialog.h"
 #include "platform/qt/TrayWatch.h"
 
 namespace tapestra {
 
-TFormMain::TFormMain(WallpaperChanger& changer, const Clock& clock, Random& random)
-    : core_(clock, random, messageBox_, changer, widgets_) {
+TFormMain::TFormMain(WallpaperChanger& changer, DesktopWidgets& widgets, const Clock& clock,
+                     Random& random)
+    : core_(clock, random, messageBox_, changer, widgets) {
   setObjectName(QStringLiteral("FormMain"));
   ImageList1[0] = MakeTrayIcon(0);
   ImageList1[1] = MakeTrayIcon(1);
@@ -105,7 +105,12 @@ void TFormMain::showMenuState() {
   PM_Show_Clock->setChecked(m.PM_Show_Clock);
   PM_Move_Clock->setEnabled(m.PM_Move_Clock_Enabled);
   PM_Move_Clock->setChecked(m.PM_Move_Clock);
-  TrayIcon1->setIcon(ImageList1[m.TrayIconIndex == 1 ? 1 : 0]);
+  // Every tick comes here; setting the same icon again would repaint it in the tray each time.
+  const int icon = m.TrayIconIndex == 1 ? 1 : 0;
+  if (icon != shownIcon_) {
+    shownIcon_ = icon;
+    TrayIcon1->setIcon(ImageList1[icon]);
+  }
 }
 
 void TFormMain::Timer1Timer() {
@@ -148,17 +153,35 @@ void TFormMain::PM_ChangeClick() {
 
 void TFormMain::PM_SetClick() {}
 void TFormMain::PM_Show_CalendarClick() {
+  core_.PM_Show_CalendarClick();
   showMenuState();
 }
+
 void TFormMain::PM_Move_CalendarClick() {
+  core_.PM_Move_CalendarClick();
   showMenuState();
 }
+
 void TFormMain::PM_Show_ClockClick() {
+  core_.PM_Show_ClockClick();
   showMenuState();
 }
+
 void TFormMain::PM_Move_ClockClick() {
+  core_.PM_Move_ClockClick();
   showMenuState();
 }
+
+void TFormMain::CalendarClosed() {
+  core_.CalendarClosed();
+  showMenuState();
+}
+
+void TFormMain::ClockClosed() {
+  core_.ClockClosed();
+  showMenuState();
+}
+
 void TFormMain::TrayIcon1DblClick() {
   if (showInfo_) showInfo_(core_.settings().CurrentPicture);
 }

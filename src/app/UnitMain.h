@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/AppCore.h"
-#include "core/DesktopWidgetsStub.h"
 #include "platform/qt/MessageBoxQt.h"
 
 class QAction;
@@ -22,8 +21,9 @@ class TrayWatch;
 // The hidden main window: owns the tray icon, its menu, the main timer and the logic core.
 class TFormMain : public QWidget {
  public:
-  // Runs the creation steps: tray icon, data folder, configuration, menu states.
-  TFormMain(WallpaperChanger& changer, const Clock& clock, Random& random);
+  // Runs the creation steps: tray icon, data folder, configuration, menu states. The widgets'
+  // windows are made after this one and join widgets then.
+  TFormMain(WallpaperChanger& changer, DesktopWidgets& widgets, const Clock& clock, Random& random);
   ~TFormMain() override;
 
   // The auto-change part of start-up, once the library is loaded; then the timer runs.
@@ -62,6 +62,9 @@ class TFormMain : public QWidget {
   void ExitFromSignal();
   void Timer1Timer();
   void TrayIcon1DblClick();
+  // A widget window closed itself (or was closed): its tray items follow.
+  void CalendarClosed();
+  void ClockClosed();
 
  private:
   void buildMenu();
@@ -69,7 +72,6 @@ class TFormMain : public QWidget {
                    bool checkable = false);
 
   QtMessageBox messageBox_;
-  DesktopWidgetsStub widgets_;
   AppCore core_;
 
   std::unique_ptr<TrayWatch> TrayIcon1;
@@ -86,6 +88,7 @@ class TFormMain : public QWidget {
   QDialog* FormAuto = nullptr;
   std::function<void(const std::string&)> showInfo_;
   QTimer Timer1;
+  int shownIcon_ = 0;  // the image the tray shows now
 };
 
 }  // namespace tapestra

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/Settings.h"
+
 namespace tapestra {
 namespace {
 
@@ -207,6 +209,22 @@ bool CalendarPainter::PrintDate(const RECDAY& ThisDay, bool isThisMonth) {
 }
 
 }  // namespace
+
+CalendarOptions CalendarOptionsFrom(const Settings& s) {
+  CalendarOptions o;
+  o.CalendarFontName = s.CalendarFontName;
+  o.CalendarHolidayFontName = s.CalendarHolidayFontName;
+  o.CalendarGengo = s.CalendarGengo;
+  o.CalendarMonthStyleIndex = s.CalendarMonthStyleIndex;
+  o.CalendarMonthBold = s.CalendarMonthBold;
+  o.CalendarDayStyleIndex = s.CalendarDayStyleIndex;
+  o.CalendarDayBold = s.CalendarDayBold;
+  o.CalendarDateBold = s.CalendarDateBold;
+  o.CalendarShowHoliday = s.CalendarShowHoliday;
+  o.CalendarShowOtherMonth = s.CalendarShowOtherMonth;
+  o.SpecialDays = s.SpecialDays;
+  return o;
+}
 
 CalendarDrawing SetCalendar(Canvas& canvas, TDateTime today, const CalendarLook& look,
                             const CalendarOptions& options) {

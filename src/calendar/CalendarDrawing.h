@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/DateTime.h"
 #include "calendar/CalendarLook.h"
 #include "calendar/UnitMakeCalendar.h"
-#include "base/DateTime.h"
 #include "platform/canvas/Canvas.h"
 
 namespace tapestra {
@@ -27,6 +27,10 @@ struct CalendarOptions {
   bool CalendarShowOtherMonth = true;
   std::vector<std::string> SpecialDays;
 };
+
+struct Settings;
+// The fields of the settings model that the drawing reads.
+CalendarOptions CalendarOptionsFrom(const Settings& settings);
 
 struct CalendarDrawing {
   // Week rows that hold days of the shown month (4 to 6); the backdrop covers them.

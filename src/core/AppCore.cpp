@@ -49,11 +49,14 @@ void AppCore::RestartSchedule() {
 void AppCore::Timer1Timer() {
   const TDateTime now = clock_.now();
   if (menu_.PM_Show_Calendar) {
-    if (std::floor(now) != settings_.CurrentDate) {
-      widgets_.SetCalendar(std::floor(now));
-      if (settings_.CalendarTransparentValue < 100) widgets_.ShowCalendarBackdropBehindAll();
-    } else if (flag1_) {
+    const TDateTime today = std::floor(now);
+    if (flag1_) {
+      // The first showing draws the month of today, which records CurrentDate.
       widgets_.ShowCalendar();
+    } else if (today != settings_.CurrentDate) {
+      // Compared on every tick, so a resume from sleep or a clock set by hand rebuilds too.
+      widgets_.SetCalendar(today);
+      if (settings_.CalendarTransparentValue < 100) widgets_.ShowCalendarBackdropBehindAll();
     }
   }
   if (menu_.PM_Show_Clock && flag1_) {
@@ -162,6 +165,53 @@ void AppCore::LoadWallpaperByHand(const std::string& fileName) {
   settings_.CurrentPicture = fileName;
   changer_.ChangeWallpaper(fileName);
   TurnAutoChangeOff();
+}
+
+void AppCore::PM_Show_CalendarClick() {
+  menu_.PM_Show_Calendar = !menu_.PM_Show_Calendar;
+  menu_.PM_Move_Calendar = false;
+  menu_.PM_Move_Calendar_Enabled = menu_.PM_Show_Calendar;
+  if (menu_.PM_Show_Calendar) {
+    widgets_.ShowCalendar();  // with its backdrop when in use
+  } else {
+    widgets_.CloseCalendar();
+  }
+}
+
+void AppCore::PM_Move_CalendarClick() {
+  if (!menu_.PM_Move_Calendar_Enabled) return;
+  menu_.PM_Move_Calendar = !menu_.PM_Move_Calendar;
+  widgets_.SetCalendarMoveMode(menu_.PM_Move_Calendar);
+}
+
+void AppCore::PM_Show_ClockClick() {
+  menu_.PM_Show_Clock = !menu_.PM_Show_Clock;
+  menu_.PM_Move_Clock = false;
+  menu_.PM_Move_Clock_Enabled = menu_.PM_Show_Clock;
+  if (menu_.PM_Show_Clock) {
+    if (settings_.ClockTransparentValue < 100) widgets_.ShowClockBackdrop();
+    widgets_.ShowClock();
+  } else {
+    widgets_.CloseClock();
+  }
+}
+
+void AppCore::PM_Move_ClockClick() {
+  if (!menu_.PM_Move_Clock_Enabled) return;
+  menu_.PM_Move_Clock = !menu_.PM_Move_Clock;
+  widgets_.SetClockMoveMode(menu_.PM_Move_Clock);
+}
+
+void AppCore::CalendarClosed() {
+  menu_.PM_Show_Calendar = false;
+  menu_.PM_Move_Calendar = false;
+  menu_.PM_Move_Calendar_Enabled = false;
+}
+
+void AppCore::ClockClosed() {
+  menu_.PM_Show_Clock = false;
+  menu_.PM_Move_Clock = false;
+  menu_.PM_Move_Clock_Enabled = false;
 }
 
 void AppCore::PM_ExitClick() {

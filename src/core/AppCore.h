@@ -55,6 +55,15 @@ class AppCore {
   void PM_NextClick();
   // The load-wallpaper command after the file dialog: shows the file, turns auto-change off.
   void LoadWallpaperByHand(const std::string& fileName);
+  // The widget commands: show or hide, move mode on or off; the check marks are state.
+  void PM_Show_CalendarClick();
+  void PM_Move_CalendarClick();
+  void PM_Show_ClockClick();
+  void PM_Move_ClockClick();
+  // A widget window closed (by the command above or by its own frame in move mode): its tray
+  // items follow.
+  void CalendarClosed();
+  void ClockClosed();
   // Saves the shown widgets' sections; the window then closes.
   void PM_ExitClick();
   // Writes sections Main and Pictures (at shutdown and after every rotation step).
@@ -89,6 +98,7 @@ class AppCore {
   // Shows a picture at once, as a double click in the library dialog does; auto-change off.
   void ShowPictureNow(const std::string& fileName) { LoadWallpaperByHand(fileName); }
   WallpaperChanger& changer() { return changer_; }
+  DesktopWidgets& widgets() { return widgets_; }
 
   // One rotation step: shows the picture at CurrentPictureNo and moves on.
   void SetWallpaper();

@@ -1,20 +1,29 @@
 #pragma once
 
-#include "core/AppCore.h"
+#include "core/Interfaces.h"
 
 namespace tapestra {
 
-// The desktop calendar and clock for as long as their windows are not built: every call does
-// nothing. Tests and benchmarks that do not look at the widgets use it as well.
+// Desktop widgets that are never shown: every call does nothing. Tests and benchmarks that do
+// not look at the widgets use it.
 class DesktopWidgetsStub final : public DesktopWidgets {
  public:
   void SetCalendar(TDateTime) override {}
   void ShowCalendarBackdropBehindAll() override {}
   void ShowCalendar() override {}
+  void CloseCalendar() override {}
+  void SetCalendarMoveMode(bool) override {}
+  void SaveCalendar() override {}
+  void RedrawCalendar() override {}
+  void ApplyCalendarBackdrop() override {}
   void ShowClockBackdrop() override {}
   void ShowClock() override {}
-  void SaveCalendar() override {}
+  void CloseClock() override {}
+  void SetClockMoveMode(bool) override {}
   void SaveClock() override {}
+  void ChangeClockSize() override {}
+  void RedrawClock() override {}
+  void ApplyClockBackdrop() override {}
 };
 
 }  // namespace tapestra

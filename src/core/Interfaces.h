@@ -22,21 +22,47 @@ class WallpaperChanger {
 class PictureLibrary {
  public:
   virtual ~PictureLibrary() = default;
-  virtual std::vector<std::string> RotationPaths(bool allCategories, const std::string& category) = 0;
+  virtual std::vector<std::string> RotationPaths(bool allCategories,
+                                                 const std::string& category) = 0;
 };
 
-// The desktop calendar and clock windows as the main timer and the exit command see them.
+// The desktop calendar and clock windows as the main timer, the tray commands, the exit
+// command and the display settings see them. Calls for a widget whose window does not exist
+// (yet) do nothing.
 class DesktopWidgets {
  public:
   virtual ~DesktopWidgets() = default;
-  virtual void SetCalendar(TDateTime today) = 0;  // rebuilds the month; records CurrentDate
+
+  // Rebuilds the month for a new date and records it as the settings' CurrentDate.
+  virtual void SetCalendar(TDateTime today) = 0;
+  // After a date change, when the backdrop is in use: shown and put at the bottom.
   virtual void ShowCalendarBackdropBehindAll() = 0;
+  // Draws the month of today and shows it, with its backdrop when that is in use.
   virtual void ShowCalendar() = 0;
+  // The calendar's close handler: leaves move mode, writes section Calendar, hides.
+  virtual void CloseCalendar() = 0;
+  virtual void SetCalendarMoveMode(bool on) = 0;
+  // Writes section Calendar with the frameless place, also in move mode (exit command).
+  virtual void SaveCalendar() = 0;
+  // The display settings changed the calendar's look: redrawn if shown.
+  virtual void RedrawCalendar() = 0;
+  // CalendarTransparentValue changed: the backdrop takes the new opacity (shown or hidden
+  // with the calendar when the value crosses 100).
+  virtual void ApplyCalendarBackdrop() = 0;
+
   virtual void ShowClockBackdrop() = 0;
   virtual void ShowClock() = 0;
-  // Leaves move mode if needed and writes the widget's section.
-  virtual void SaveCalendar() = 0;
+  // The clock's close handler: leaves move mode, writes section Clock, hides.
+  virtual void CloseClock() = 0;
+  virtual void SetClockMoveMode(bool on) = 0;
+  // Writes section Clock with the frameless place, also in move mode (exit command).
   virtual void SaveClock() = 0;
+  // ClockSize changed.
+  virtual void ChangeClockSize() = 0;
+  // Dial, hands or read-out settings changed: redrawn if shown.
+  virtual void RedrawClock() = 0;
+  // ClockTransparentValue changed: the backdrop takes the new opacity.
+  virtual void ApplyClockBackdrop() = 0;
 };
 
 }  // namespace tapestra

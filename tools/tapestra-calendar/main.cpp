@@ -21,12 +21,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Configuration.h"
 #include "calendar/CalendarDrawing.h"
 #include "calendar/CalendarLook.h"
 #include "calendar/UnitMakeCalendar.h"
-#include "platform/system/IniFile.h"
+#include "core/Configuration.h"
 #include "platform/canvas/QImageCanvas.h"
+#include "platform/system/IniFile.h"
 
 namespace {
 
@@ -136,23 +136,6 @@ int Special(TDateTime day, const std::vector<std::string>& entries) {
   return 0;
 }
 
-// The settings-model fields the drawing reads, from the settings sections.
-CalendarOptions OptionsFrom(const Settings& s) {
-  CalendarOptions o;
-  o.CalendarFontName = s.CalendarFontName;
-  o.CalendarHolidayFontName = s.CalendarHolidayFontName;
-  o.CalendarGengo = s.CalendarGengo;
-  o.CalendarMonthStyleIndex = s.CalendarMonthStyleIndex;
-  o.CalendarMonthBold = s.CalendarMonthBold;
-  o.CalendarDayStyleIndex = s.CalendarDayStyleIndex;
-  o.CalendarDayBold = s.CalendarDayBold;
-  o.CalendarDateBold = s.CalendarDateBold;
-  o.CalendarShowHoliday = s.CalendarShowHoliday;
-  o.CalendarShowOtherMonth = s.CalendarShowOtherMonth;
-  o.SpecialDays = s.SpecialDays;
-  return o;
-}
-
 int Render(int argc, char** argv, TDateTime today, int width, int height, const std::string& out,
            const std::string& iniPath) {
   // Settings, SpecialDays and Calendar as the program reads them; no file, the defaults.
@@ -167,7 +150,7 @@ int Render(int argc, char** argv, TDateTime today, int width, int height, const 
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QGuiApplication app(argc, argv);
   QImageCanvas canvas(width, height, true);
-  const CalendarDrawing drawing = SetCalendar(canvas, today, look, OptionsFrom(settings));
+  const CalendarDrawing drawing = SetCalendar(canvas, today, look, CalendarOptionsFrom(settings));
   if (!canvas.FlattenedOverWhite().save(QString::fromStdString(out), "PNG")) {
     std::cerr << "tapestra-calendar: cannot write " << out << '\n';
     return 1;

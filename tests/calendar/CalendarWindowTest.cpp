@@ -1,0 +1,231 @@
+// The calendar window and its backdrop without a display: what is drawn and shown, move mode,
+// closing, and the section it reads and writes. The widget layer keeps its state in memory
+// here, so places, visibility and opacity can be read back.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <memory>
+
+#include "calendar/UnitCalendar.h"
+#include "calendar/UnitCalendarTransparent.h"
+#include "core/Fakes.h"
+#include "platform/system/DataFolder.h"
+#include "platform/system/IniFile.h"
+#include "support/OffscreenApp.h"
+#include "support/TempDir.h"
+
+namespace tapestra {
+namespace {
+
+using testing::At;
+
+class CalendarWindowTest : public ::testing::Test {
+ protected:
+  CalendarWindowTest() {
+    test::OffscreenApp("calendar_tests");
+    settings.INIPath = DataFolderIn(dir.folder());
+    settings.INIFile = "tapestra.ini";
+    PrepareDataFolder(settings.INIPath);
+    clock.set(At(2021, 5, 15, 12, 0));  // May 2021: six week rows
+  }
+
+  // Makes the windows as the program does, after an optional section Calendar is on disk.
+  void create(const std::string& ini = "") {
+    if (!ini.empty()) IniFile::FromContent(path(), ini).save();
+    calendar = std::make_unique<TFormCalendar>(settings, clock, box);
+    backdrop = std::make_unique<TFormCalendarTransparent>();
+    calendar->SetBackdrop(backdrop.get());
+    calendar->onClosed = [this] { ++closed; };
+  }
+
+  std::string path() const { return settings.INIPath + settings.INIFile; }
+  std::string saved(const char* key) const {
+    return IniFile(path()).readString("Calendar", key, "?");
+  }
+  DesktopWidgetWindow& widget() { return calendar->window(); }
+  DesktopBackdropWindow& panel() { return backdrop->window(); }
+
+  test::TempDir dir;
+  Settings settings;
+  testing::FakeClock clock;
+  testing::RecordingMessageBox box;
+  std::unique_ptr<TFormCalendar> calendar;
+  std::unique_ptr<TFormCalendarTransparent> backdrop;
+  int closed = 0;
+};
+
+TEST_F(CalendarWindowTest, PlaceFromTheSectionOrFromThePrimaryScreen) {
+  create();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QSize s = screen->geometry().size() * screen->devicePixelRatio();
+  EXPECT_EQ(widget().geometry(),
+            QRect(static_cast<int>(s.width() * 0.75), static_cast<int>(s.height() * 0.65),
+                  static_cast<int>(s.width() * 0.2), static_cast<int>(s.height() * 0.2)));
+  EXPECT_FALSE(widget().isVisible()) << "shown by the first timer tick, not at creation";
+
+  create("[Calendar]\nLeft=10\nTop=-20\nWidth=400\nHeight=240\nTransparentColor=255\n");
+  EXPECT_EQ(widget().geometry(), QRect(10, -20, 400, 240));
+  EXPECT_EQ(settings.AlphaBlendColor, 255);
+}
+
+// The picture has the window's size with see-through white; the backdrop covers the title,
+// the weekday names and the week rows of this month, with opacity trunc(value × 255 / 100).
+struct ShowCase {
+  const char* name;
+  TDateTime today;
+  std::uint8_t value;
+  int weeks;
+  bool backdrop;
+  int opacity;
+  int backdropHeight;  // of a 400 × 240 calendar
+};
+
+class CalendarShowTest : public CalendarWindowTest,
+                         public ::testing::WithParamInterface<ShowCase> {};
+
+TEST_P(CalendarShowTest, DrawsAndShowsWithItsBackdrop) {
+  const ShowCase& c = GetParam();
+  clock.set(c.today);
+  settings.CalendarTransparentValue = c.value;
+  create("[Calendar]\nLeft=100\nTop=50\nWidth=400\nHeight=240\nTransparentColor=65280\n");
+  calendar->Show();
+  EXPECT_TRUE(widget().isVisible());
+  const QImage picture = widget().picture();
+  EXPECT_EQ(picture.size(), QSize(400, 240));
+  EXPECT_EQ(qAlpha(picture.pixel(399, 239)), 0) << "white is see-through";
+  EXPECT_EQ(calendar->Weeks(), c.weeks);
+  EXPECT_EQ(settings.CurrentDate, std::floor(c.today));
+  EXPECT_EQ(panel().isVisible(), c.backdrop);
+  if (c.backdrop) {
+    EXPECT_EQ(panel().opacity(), c.opacity);
+    EXPECT_EQ(panel().geometry(), QRect(100, 50, 400, c.backdropHeight));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Months, CalendarShowTest,
+    ::testing::Values(ShowCase{"FourRows", At(2015, 2, 10, 9, 0), 30, 4, true, 76, 180},
+                      ShowCase{"SixRowsInvisibleBackdrop", At(2021, 5, 15, 9, 0), 0, 6, true, 0,
+                               240},
+                      ShowCase{"FiveRowsNearlyOpaque", At(2021, 3, 1, 9, 0), 99, 5, true, 252, 210},
+                      ShowCase{"NoBackdrop", At(2021, 5, 15, 9, 0), 100, 6, false, 0, 0}),
+    [](const ::testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CalendarWindowTest, ADateChangeRedrawsAndTheBackdropFollowsTheRows) {
+  clock.set(At(2015, 2, 28, 23, 59));  // four rows
+  settings.CalendarTransparentValue = 50;
+  create("[Calendar]\nLeft=0\nTop=0\nWidth=400\nHeight=240\n");
+  calendar->Show();
+  ASSERT_EQ(panel().geometry().height(), 180);
+  calendar->SetCalendar(At(2015, 3, 1, 0, 0));  // five rows
+  EXPECT_EQ(settings.CurrentDate, At(2015, 3, 1, 0, 0));
+  EXPECT_EQ(calendar->Weeks(), 5);
+  EXPECT_EQ(panel().geometry().height(), 210);
+}
+
+struct MoveCase {
+  const char* name;
+  bool transparentOnMove;
+};
+
+class CalendarMoveTest : public CalendarWindowTest,
+                         public ::testing::WithParamInterface<MoveCase> {};
+
+// In and out without dragging leaves everything where it was; the backdrop stays away while
+// the frame is on.
+TEST_P(CalendarMoveTest, InAndOutLeavesThePlace) {
+  settings.CalendarTransparentOnMove = GetParam().transparentOnMove;
+  settings.CalendarTransparentValue = 40;
+  create("[Calendar]\nLeft=300\nTop=200\nWidth=384\nHeight=216\n");
+  calendar->Show();
+  calendar->SetMoveMode(true);
+  EXPECT_TRUE(widget().moveMode());
+  EXPECT_EQ(widget().seeThrough(), !GetParam().transparentOnMove);
+  EXPECT_FALSE(panel().isVisible());
+  calendar->ShowBackdropBehindAll();  // a date change while moving
+  EXPECT_FALSE(panel().isVisible());
+
+  calendar->SetMoveMode(false);
+  EXPECT_FALSE(widget().moveMode());
+  EXPECT_TRUE(widget().seeThrough());
+  EXPECT_TRUE(widget().isVisible());
+  EXPECT_EQ(widget().geometry(), QRect(300, 200, 384, 216));
+  EXPECT_TRUE(panel().isVisible());
+  EXPECT_EQ(panel().geometry().topLeft(), QPoint(300, 200));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CalendarMoveTest,
+                         ::testing::Values(MoveCase{"WhiteShownWhileMoving", true},
+                                           MoveCase{"SeeThroughWhileMoving", false}),
+                         [](const ::testing::TestParamInfo<MoveCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Dragged and resized in move mode, then closed: the frameless place is written, the picture
+// follows the new size, and the tray is told.
+TEST_F(CalendarWindowTest, ClosingInMoveModeWritesTheFramelessPlace) {
+  settings.CalendarTransparentValue = 40;
+  create("[Calendar]\nLeft=300\nTop=200\nWidth=384\nHeight=216\nColorSunday=123\n");
+  calendar->Show();
+  calendar->SetMoveMode(true);
+  widget().setGeometry(QRect(320, 180, 500, 300));  // what the user's drag leaves
+  widget().onResized(QSize(500, 300));
+  EXPECT_EQ(widget().picture().size(), QSize(500, 300));
+
+  calendar->WriteIni();  // the exit command, still in move mode
+  EXPECT_EQ(saved("Left"), "320");
+  EXPECT_EQ(saved("Width"), "500");
+  EXPECT_EQ(closed, 0);
+
+  calendar->Hide();
+  EXPECT_FALSE(widget().isVisible());
+  EXPECT_FALSE(widget().moveMode());
+  EXPECT_FALSE(panel().isVisible());
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(saved("Top"), "180");
+  EXPECT_EQ(saved("Height"), "300");
+  EXPECT_EQ(saved("ColorSunday"), "123");
+  EXPECT_EQ(saved("ExtraMonthSize"), "90");
+}
+
+TEST_F(CalendarWindowTest, TheBackdropFollowsItsValueAtOnce) {
+  create("[Calendar]\nLeft=0\nTop=0\nWidth=400\nHeight=240\n");
+  calendar->Show();
+  EXPECT_FALSE(panel().isVisible());
+  settings.CalendarTransparentValue = 40;
+  calendar->ApplyBackdrop();
+  EXPECT_TRUE(panel().isVisible());
+  EXPECT_EQ(panel().opacity(), 102);
+  settings.CalendarTransparentValue = 100;
+  calendar->ApplyBackdrop();
+  EXPECT_FALSE(panel().isVisible()) << "no opaque panel left behind";
+}
+
+// A special day that does not parse stops the drawing and is said once per entry, after the
+// event that drew it, however often the calendar is redrawn.
+TEST_F(CalendarWindowTest, ABadSpecialDayIsReportedOncePerEntry) {
+  settings.SpecialDays = {"5/x,Party"};
+  create();
+  calendar->Show();
+  EXPECT_TRUE(box.warnings.empty()) << "not inside the drawing";
+  calendar->Redraw();
+  calendar->SetCalendar(At(2021, 5, 16, 0, 0));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(box.warnings.size(), 1u);
+  EXPECT_NE(box.warnings[0].find("5/x,Party"), std::string::npos) << box.warnings[0];
+  EXPECT_EQ(settings.CurrentDate, At(2021, 5, 16, 0, 0)) << "the date still counts as built";
+
+  settings.SpecialDays = {"y/5/1"};
+  calendar->Redraw();
+  calendar->Redraw();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(box.warnings.size(), 2u);
+  EXPECT_NE(box.warnings[1].find("y/5/1"), std::string::npos) << box.warnings[1];
+}
+
+}  // namespace
+}  // namespace tapestra
