@@ -152,6 +152,71 @@ TEST_F(GnomeDesktopTest, TheComposedFileChangesItsName) {
   EXPECT_EQ(get("picture-options"), "wallpaper");
 }
 
+// Every flavour of the family against its own installed schema: what takes the picture away
+// must be a value the schema accepts, and the next picture must come back.
+struct FlavourCase {
+  DesktopKind flavour;
+  const char* schema;
+  const char* pictureKey;
+  bool uri;
+  const char* goneKey;  // the key that says "no picture" after clearing, and its value
+  const char* goneValue;
+};
+
+class GnomeFlavourTest : public ::testing::TestWithParam<FlavourCase> {
+ protected:
+  void SetUp() override {
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchema* schema =
+        source ? g_settings_schema_source_lookup(source, GetParam().schema, TRUE) : nullptr;
+    if (schema == nullptr) GTEST_SKIP() << GetParam().schema << " is not installed";
+    g_settings_schema_unref(schema);
+    settings_ = g_settings_new(GetParam().schema);
+  }
+  void TearDown() override {
+    if (settings_ != nullptr) g_object_unref(settings_);
+  }
+  std::string get(const char* key) {
+    gchar* v = g_settings_get_string(settings_, key);
+    std::string s = v ? v : "";
+    g_free(v);
+    return s;
+  }
+  GSettings* settings_ = nullptr;
+};
+
+TEST_P(GnomeFlavourTest, ClearingTakesThePictureAwayAndTheNextOneComesBack) {
+  const FlavourCase& c = GetParam();
+  TempDir dir;
+  const fs::path photo = dir.write("写真.jpg", "jpeg");
+  const std::string value = c.uri ? FileUri(photo.string()) : photo.string();
+  auto desktop = CreateGnomeDesktop(c.flavour);
+  ASSERT_NE(desktop, nullptr);
+  ASSERT_TRUE(desktop->setPlacement(10, 0, 0, 0));
+  ASSERT_TRUE(desktop->setWallpaper(photo.string()));
+  EXPECT_EQ(get(c.pictureKey), value);
+
+  ASSERT_TRUE(desktop->clearWallpaper());
+  EXPECT_EQ(get(c.goneKey), c.goneValue);
+
+  ASSERT_TRUE(desktop->setWallpaper(photo.string()));
+  EXPECT_EQ(get(c.pictureKey), value);
+  EXPECT_EQ(get("picture-options"), "zoom");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flavours, GnomeFlavourTest,
+    ::testing::Values(FlavourCase{DesktopKind::Gnome, "org.gnome.desktop.background", "picture-uri",
+                                  true, "picture-options", "none"},
+                      FlavourCase{DesktopKind::Cinnamon, "org.cinnamon.desktop.background",
+                                  "picture-uri", true, "picture-options", "none"},
+                      FlavourCase{DesktopKind::Mate, "org.mate.background", "picture-filename",
+                                  false, "picture-filename", ""}),
+    [](const ::testing::TestParamInfo<FlavourCase>& info) {
+      return std::string(DesktopKindName(info.param.flavour));
+    });
+
 TEST(GnomeFamily, MissingSchemaGivesNoBackend) {
   ScopedEnv backend("GSETTINGS_BACKEND", "memory");
   GSettingsSchemaSource* source = g_settings_schema_source_get_default();

@@ -70,6 +70,18 @@ TEST(DesktopOptions, EveryPlacementHasItsValue) {
   }
 }
 
+TEST(GnomeFamily, ClearingUsesAValueTheSchemaAccepts) {
+  const std::pair<DesktopKind, std::vector<GSettingsValue>> cases[] = {
+      {DesktopKind::Gnome, {{"picture-options", "none"}}},
+      {DesktopKind::Cinnamon, {{"picture-options", "none"}}},
+      // MATE's placements have no "none": an empty file name shows no picture.
+      {DesktopKind::Mate, {{"picture-filename", ""}}},
+  };
+  for (const auto& [flavour, expected] : cases) {
+    EXPECT_EQ(GnomeClearSettings(flavour), expected) << DesktopKindName(flavour);
+  }
+}
+
 TEST(Xfce, SetsEveryMonitorAndWorkspace) {
   const auto s =
       XfceWallpaperSettings({"HDMI-1", "eDP-1"}, 2, "/p/_WallPaper-7.bmp", Placement::Fit);

@@ -139,6 +139,11 @@ const char* GnomePictureOptions(Placement placement) {
   return "centered";
 }
 
+std::vector<GSettingsValue> GnomeClearSettings(DesktopKind flavour) {
+  if (flavour == DesktopKind::Mate) return {{"picture-filename", ""}};
+  return {{"picture-options", "none"}};
+}
+
 int XfceImageStyle(Placement placement) {
   switch (placement) {
     case Placement::Tile:

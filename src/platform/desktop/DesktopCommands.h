@@ -34,6 +34,18 @@ bool ParseColourHex(std::string_view text, TColor& color);
 // GSettings "picture-options" of the GNOME family.
 const char* GnomePictureOptions(Placement placement);
 
+// One GSettings string key and its value.
+struct GSettingsValue {
+  std::string key;
+  std::string value;
+  friend bool operator==(const GSettingsValue&, const GSettingsValue&) = default;
+};
+
+// What takes the picture away and leaves the colour. GNOME and Cinnamon have the placement
+// "none"; MATE's placements have no such value (it refuses it and keeps the picture), but it
+// shows no picture when the file name is empty.
+std::vector<GSettingsValue> GnomeClearSettings(DesktopKind flavour);
+
 // xfdesktop "image-style": centre 1, tile 2, stretch 3, fit 4, fill 5, span 6.
 int XfceImageStyle(Placement placement);
 
