@@ -96,6 +96,34 @@ TEST(Xfce, SetsEveryMonitorAndWorkspace) {
   EXPECT_EQ(XfceWallpaperSettings({"X"}, 0, "/a", Placement::Tile).size(), 2u);
 }
 
+TEST(Xfce, MonitorNamesAreThoseXfdesktopUses) {
+  const RandrOutput screen{"screen", false, true}, hdmi{"HDMI-1", false, true},
+      edp{"eDP-1", false, true}, dp2{"DP-2", false, true}, off{"VGA-1", true, false},
+      idle{"DP-3", false, false};
+  const struct {
+    const char* what;
+    RandrScreen randr;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"user-defined monitors: the output of the first, none for one without outputs",
+       {{screen}, {"screen", ""}},
+       {"screen"}},
+      {"monitors named by the user over two outputs, in monitor order",
+       {{hdmi, edp}, {"eDP-1", "HDMI-1"}},
+       {"eDP-1", "HDMI-1"}},
+      {"one monitor over two outputs", {{hdmi, dp2}, {"HDMI-1"}}, {"HDMI-1"}},
+      {"two monitors sharing a first output", {{hdmi}, {"HDMI-1", "HDMI-1"}}, {"HDMI-1"}},
+      {"a monitor on a disconnected output is dropped",
+       {{off, edp}, {"VGA-1", "eDP-1"}},
+       {"eDP-1"}},
+      {"no usable monitor: the active outputs", {{off, idle, edp}, {"VGA-1"}}, {"eDP-1"}},
+      {"before RandR 1.5: the active outputs", {{edp, off, hdmi, idle}, {}}, {"eDP-1", "HDMI-1"}},
+      {"blanks are dropped", {{{"Virtual 1", false, true}}, {"Virtual 1"}}, {"Virtual1"}},
+      {"no RandR", {}, {"0"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(XfceMonitorNames(c.randr), c.names) << c.what;
+}
+
 TEST(Xfce, ColourIsFourDoublesAndCreatesTheProperty) {
   const auto s = XfceColourSettings({"VGA-0"}, 1, MakeColor(255, 0, 51));
   ASSERT_EQ(s.size(), 2u);

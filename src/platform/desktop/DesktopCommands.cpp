@@ -162,6 +162,29 @@ int XfceImageStyle(Placement placement) {
   return 1;
 }
 
+std::vector<std::string> XfceMonitorNames(const RandrScreen& screen) {
+  std::vector<std::string> names;
+  const auto add = [&names](const std::string& output) {
+    std::string name;
+    for (const char c : output) {
+      if (c != ' ' && c != '\t') name += c;
+    }
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  };
+  for (const std::string& first : screen.monitorFirstOutputs) {
+    const auto it = std::find_if(screen.outputs.begin(), screen.outputs.end(),
+                                 [&](const RandrOutput& o) { return o.name == first; });
+    if (!first.empty() && it != screen.outputs.end() && !it->disconnected) add(it->name);
+  }
+  if (names.empty()) {
+    for (const RandrOutput& o : screen.outputs) {
+      if (!o.disconnected && o.active) add(o.name);
+    }
+  }
+  if (names.empty()) names.push_back("0");
+  return names;
+}
+
 std::string XfceBackdropPrefix(std::string_view monitor, int workspace) {
   return "/backdrop/screen0/monitor" + std::string(monitor) + "/workspace" +
          std::to_string(workspace) + "/";

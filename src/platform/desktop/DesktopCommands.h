@@ -57,6 +57,26 @@ struct XfconfSetting {
   friend bool operator==(const XfconfSetting&, const XfconfSetting&) = default;
 };
 
+// The screen's outputs as RandR reports them, and the first output of each RandR 1.5 monitor.
+struct RandrOutput {
+  std::string name;
+  bool disconnected = false;
+  bool active = false;  // driven by a CRTC
+};
+struct RandrScreen {
+  std::vector<RandrOutput> outputs;
+  // Per monitor, the name of its first output; empty for a monitor without outputs. No
+  // monitors at all when the server is older than RandR 1.5.
+  std::vector<std::string> monitorFirstOutputs;
+};
+
+// The monitor names xfdesktop keeps its backdrops under. It takes them from GTK, which names
+// each RandR 1.5 monitor after its first output (a user-defined monitor is not named after
+// itself), drops monitors whose first output is missing or disconnected and merges those
+// sharing one; without such monitors it takes the active outputs, and without RandR it
+// numbers its one monitor "0". xfdesktop removes blanks from the name.
+std::vector<std::string> XfceMonitorNames(const RandrScreen& screen);
+
 // "/backdrop/screen0/monitor<NAME>/workspace<N>/"
 std::string XfceBackdropPrefix(std::string_view monitor, int workspace);
 // The wallpaper (last-image, image-style) for every monitor and workspace.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/DesktopCommands.h"
 #include "platform/desktop/DesktopLayout.h"
 #include "platform/desktop/x11/X11Screens.h"
 
@@ -16,6 +17,8 @@ namespace tapestra {
 // application exists; otherwise 0 × 0.
 ScreenSize SessionScreenSize();
 std::vector<Monitor> SessionMonitors();
+// The outputs and monitors RandR reports on $DISPLAY; empty without a display or RandR.
+RandrScreen SessionRandrScreen();
 int SessionWorkspaceCount();
 
 // What the session desktops (GNOME family, XFCE, KDE, LXQt) have in common: the screen size
