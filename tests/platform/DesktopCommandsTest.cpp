@@ -61,12 +61,10 @@ TEST(DesktopOptions, EveryPlacementHasItsValue) {
   const char* gnome[] = {"zoom", "scaled", "stretched", "wallpaper", "centered", "spanned"};
   const int xfce[] = {5, 4, 3, 2, 1, 6};
   const int kde[] = {2, 1, 0, 3, 6, 2};
-  const char* pcmanfm[] = {"zoom", "fit", "stretch", "tile", "center", "zoom"};
   for (int i = 0; i < 6; ++i) {
     EXPECT_STREQ(GnomePictureOptions(kAll[i]), gnome[i]) << i;
     EXPECT_EQ(XfceImageStyle(kAll[i]), xfce[i]) << i;
     EXPECT_EQ(KdeFillMode(kAll[i]), kde[i]) << i;
-    EXPECT_STREQ(PcmanfmQtMode(kAll[i]), pcmanfm[i]) << i;
   }
 }
 
@@ -162,10 +160,74 @@ TEST(Kde, ScriptsQuoteTheirValues) {
   EXPECT_NE(KdeClearScript(0).find("d.wallpaperPlugin = 'org.kde.color';"), std::string::npos);
 }
 
-TEST(Lxqt, CommandLine) {
+TEST(Lxqt, EveryPictureCoversTheDesktopAndIsShownAsItIs) {
   EXPECT_EQ(
-      PcmanfmQtArgs("/p/壁 紙.jpg", Placement::Tile),
-      (std::vector<std::string>{"--set-wallpaper", "/p/壁 紙.jpg", "--wallpaper-mode", "tile"}));
+      PcmanfmQtArgs("/p/壁 紙.bmp"),
+      (std::vector<std::string>{"--set-wallpaper", "/p/壁 紙.bmp", "--wallpaper-mode", "stretch"}));
+  const ScreenSize screen{1024, 600};
+  const std::vector<Rect> one{{0, 0, 1024, 600}}, two{{0, 0, 512, 600}, {512, 0, 512, 600}};
+  const struct {
+    const char* what;
+    Placement placement;
+    int w, h;
+    std::vector<Rect> monitors;
+    bool asIs, covered;
+    Rect firstPicture;
+  } cases[] = {
+      {"fill crops the sides", Placement::Fill, 400, 200, one, false, true, {-88, 0, 1200, 600}},
+      {"span too", Placement::Span, 400, 200, one, false, true, {-88, 0, 1200, 600}},
+      {"fit leaves margins", Placement::Fit, 400, 200, one, false, false, {0, 44, 1024, 512}},
+      {"centre leaves margins",
+       Placement::Center,
+       400,
+       200,
+       one,
+       false,
+       false,
+       {312, 200, 400, 200}},
+      {"tile from the corner", Placement::Tile, 400, 200, one, false, true, {0, 0, 400, 200}},
+      {"a picture of the desktop's size",
+       Placement::Fill,
+       1024,
+       600,
+       one,
+       true,
+       true,
+       {0, 0, 1024, 600}},
+      {"centred at the desktop's size",
+       Placement::Center,
+       1024,
+       600,
+       one,
+       true,
+       true,
+       {0, 0, 1024, 600}},
+      {"tiled at the desktop's size",
+       Placement::Tile,
+       1024,
+       600,
+       one,
+       true,
+       true,
+       {0, 0, 1024, 600}},
+      {"no monitors: the screen", Placement::Stretch, 1024, 600, {}, true, true, {0, 0, 1024, 600}},
+      {"two monitors each get the picture",
+       Placement::Center,
+       1024,
+       600,
+       two,
+       false,
+       true,
+       {-256, 0, 1024, 600}},
+      {"span across two monitors", Placement::Span, 1024, 600, two, true, true, {0, 0, 1024, 600}},
+  };
+  for (const auto& c : cases) {
+    const DesktopPicturePlan plan = PlanDesktopPicture(c.placement, c.w, c.h, c.monitors, screen);
+    EXPECT_EQ(plan.asIs, c.asIs) << c.what;
+    EXPECT_EQ(plan.covered, c.covered) << c.what;
+    ASSERT_FALSE(plan.drawings.empty()) << c.what;
+    EXPECT_EQ(plan.drawings[0].picture, c.firstPicture) << c.what;
+  }
 }
 
 }  // namespace

@@ -349,25 +349,19 @@ std::string KdeClearScript(TColor color) {
       JsQuote(ColourHex(color)) + ");\n");
 }
 
-const char* PcmanfmQtMode(Placement placement) {
-  switch (placement) {
-    case Placement::Stretch:
-      return "stretch";
-    case Placement::Fit:
-      return "fit";
-    case Placement::Tile:
-      return "tile";
-    case Placement::Fill:
-    case Placement::Span:
-      return "zoom";
-    case Placement::Center:
-      break;
-  }
-  return "center";
+DesktopPicturePlan PlanDesktopPicture(Placement placement, int pictureWidth, int pictureHeight,
+                                      const std::vector<Rect>& monitors, ScreenSize screen) {
+  DesktopPicturePlan plan;
+  plan.drawings = LayoutWallpaper(placement, pictureWidth, pictureHeight, monitors, screen);
+  plan.covered = !plan.drawings.empty() && CoversScreen(plan.drawings, screen);
+  const Rect whole{0, 0, screen.width, screen.height};
+  plan.asIs = plan.drawings.size() == 1 && plan.drawings[0].picture == whole &&
+              plan.drawings[0].clip == whole;
+  return plan;
 }
 
-std::vector<std::string> PcmanfmQtArgs(const std::string& path, Placement placement) {
-  return {"--set-wallpaper", path, "--wallpaper-mode", PcmanfmQtMode(placement)};
+std::vector<std::string> PcmanfmQtArgs(const std::string& path) {
+  return {"--set-wallpaper", path, "--wallpaper-mode", "stretch"};
 }
 
 }  // namespace tapestra

@@ -7,6 +7,7 @@
 
 #include "base/Colour.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/DesktopLayout.h"
 
 namespace tapestra {
 
@@ -101,8 +102,19 @@ std::string KdeColourScript(TColor color);
 // No picture: the plain-colour wallpaper plugin.
 std::string KdeClearScript(TColor color);
 
-// pcmanfm-qt "--wallpaper-mode": stretch, fit, center, tile, zoom (fill and span).
-const char* PcmanfmQtMode(Placement placement);
-std::vector<std::string> PcmanfmQtArgs(const std::string& path, Placement placement);
+// pcmanfm-qt is given a picture that covers its desktop exactly, with the placement and the
+// colour drawn in: some versions ignore its "zoom" mode, some keep no mode across a restart
+// (only the file), and pcmanfm-qt takes no colour from outside; a picture of the desktop's
+// size looks the same in every mode but "none". The composed picture is the root window's
+// size, laid out on the monitors as the bare X11 desktop lays it out.
+struct DesktopPicturePlan {
+  std::vector<PictureDrawing> drawings;  // in root window coordinates
+  bool asIs = false;                     // the picture already is the whole desktop
+  bool covered = false;                  // the colour shows nowhere
+};
+DesktopPicturePlan PlanDesktopPicture(Placement placement, int pictureWidth, int pictureHeight,
+                                      const std::vector<Rect>& monitors, ScreenSize screen);
+// The command line that shows such a picture pixel for pixel.
+std::vector<std::string> PcmanfmQtArgs(const std::string& path);
 
 }  // namespace tapestra

@@ -34,6 +34,20 @@ ScreenSize SessionScreenSize() {
   return {};
 }
 
+ScreenSize SessionRootSize() {
+  if (DisplayPtr d{XOpenDisplay(nullptr)}) {
+    const int screen = DefaultScreen(d.get());
+    return {DisplayWidth(d.get(), screen), DisplayHeight(d.get(), screen)};
+  }
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+      const QSize size = s->virtualSize() * s->devicePixelRatio();
+      return {size.width(), size.height()};
+    }
+  }
+  return {};
+}
+
 std::vector<Monitor> SessionMonitors() {
   DisplayPtr d{XOpenDisplay(nullptr)};
   return QueryMonitors(d.get());

@@ -16,6 +16,8 @@ namespace tapestra {
 // X11 (a Wayland session without Xwayland) the primary Qt screen answers, when a Qt GUI
 // application exists; otherwise 0 × 0.
 ScreenSize SessionScreenSize();
+// The whole X screen (the root window); without X11 the Qt screens' virtual size.
+ScreenSize SessionRootSize();
 std::vector<Monitor> SessionMonitors();
 // The outputs and monitors RandR reports on $DISPLAY; empty without a display or RandR.
 RandrScreen SessionRandrScreen();
