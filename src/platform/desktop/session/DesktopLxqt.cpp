@@ -106,7 +106,7 @@ class LxqtDesktop : public SessionDesktop {
       w = source.width();
       h = source.height();
     }
-    const DesktopPicturePlan plan = PlanDesktopPicture(placement_, w, h, monitors, screen);
+    DesktopPicturePlan plan = PlanDesktopPicture(placement_, w, h, monitors, screen);
     if (plan.asIs) {
       // Already the whole desktop (the blurred-margin composition, say): no need to draw it.
       const std::optional<std::string> handed = HandOverFile(path);
@@ -115,9 +115,16 @@ class LxqtDesktop : public SessionDesktop {
       remember(Shown::Picture, {}, plan);
       return true;
     }
-    if (source.empty()) LoadPicture(path, source);
+    if (source.empty()) {
+      LoadPicture(path, source);
+      if (source.empty()) return false;
+      // Laid out by the pixels decoded, should they differ from what the header said.
+      if (source.width() != w || source.height() != h) {
+        plan = PlanDesktopPicture(placement_, source.width(), source.height(), monitors, screen);
+      }
+    }
     Bitmap24 canvas;
-    if (source.empty() || !canvas.resize(screen.width, screen.height)) return false;
+    if (!canvas.resize(screen.width, screen.height)) return false;
     canvas.fill(BlueOf(colour_), GreenOf(colour_), RedOf(colour_));
     {
       QImage view = View(canvas);
