@@ -1,10 +1,13 @@
 // The backends that talk to a desktop we do not have here: GNOME through GSettings' memory
 // backend, XFCE and LXQt through stand-in commands on PATH, and the choice among them.
 
+// Qt after GLib: Qt's "signals" keyword breaks GLib's headers.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/desktop/DesktopHandOver.h"
 #include "platform/desktop/RecordingDesktop.h"
+#include "platform/picture/PictureDecoder.h"
 #include "support/TempDir.h"
 
 namespace tapestra {
@@ -152,6 +156,71 @@ TEST_F(GnomeDesktopTest, TheComposedFileChangesItsName) {
   EXPECT_EQ(get("picture-options"), "wallpaper");
 }
 
+// Every flavour of the family against its own installed schema: what takes the picture away
+// must be a value the schema accepts, and the next picture must come back.
+struct FlavourCase {
+  DesktopKind flavour;
+  const char* schema;
+  const char* pictureKey;
+  bool uri;
+  const char* goneKey;  // the key that says "no picture" after clearing, and its value
+  const char* goneValue;
+};
+
+class GnomeFlavourTest : public ::testing::TestWithParam<FlavourCase> {
+ protected:
+  void SetUp() override {
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchema* schema =
+        source ? g_settings_schema_source_lookup(source, GetParam().schema, TRUE) : nullptr;
+    if (schema == nullptr) GTEST_SKIP() << GetParam().schema << " is not installed";
+    g_settings_schema_unref(schema);
+    settings_ = g_settings_new(GetParam().schema);
+  }
+  void TearDown() override {
+    if (settings_ != nullptr) g_object_unref(settings_);
+  }
+  std::string get(const char* key) {
+    gchar* v = g_settings_get_string(settings_, key);
+    std::string s = v ? v : "";
+    g_free(v);
+    return s;
+  }
+  GSettings* settings_ = nullptr;
+};
+
+TEST_P(GnomeFlavourTest, ClearingTakesThePictureAwayAndTheNextOneComesBack) {
+  const FlavourCase& c = GetParam();
+  TempDir dir;
+  const fs::path photo = dir.write("写真.jpg", "jpeg");
+  const std::string value = c.uri ? FileUri(photo.string()) : photo.string();
+  auto desktop = CreateGnomeDesktop(c.flavour);
+  ASSERT_NE(desktop, nullptr);
+  ASSERT_TRUE(desktop->setPlacement(10, 0, 0, 0));
+  ASSERT_TRUE(desktop->setWallpaper(photo.string()));
+  EXPECT_EQ(get(c.pictureKey), value);
+
+  ASSERT_TRUE(desktop->clearWallpaper());
+  EXPECT_EQ(get(c.goneKey), c.goneValue);
+
+  ASSERT_TRUE(desktop->setWallpaper(photo.string()));
+  EXPECT_EQ(get(c.pictureKey), value);
+  EXPECT_EQ(get("picture-options"), "zoom");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flavours, GnomeFlavourTest,
+    ::testing::Values(FlavourCase{DesktopKind::Gnome, "org.gnome.desktop.background", "picture-uri",
+                                  true, "picture-options", "none"},
+                      FlavourCase{DesktopKind::Cinnamon, "org.cinnamon.desktop.background",
+                                  "picture-uri", true, "picture-options", "none"},
+                      FlavourCase{DesktopKind::Mate, "org.mate.background", "picture-filename",
+                                  false, "picture-filename", ""}),
+    [](const ::testing::TestParamInfo<FlavourCase>& info) {
+      return std::string(DesktopKindName(info.param.flavour));
+    });
+
 TEST(GnomeFamily, MissingSchemaGivesNoBackend) {
   ScopedEnv backend("GSETTINGS_BACKEND", "memory");
   GSettingsSchemaSource* source = g_settings_schema_source_get_default();
@@ -238,20 +307,109 @@ TEST(XfceDesktop, FailsWhenXfconfQueryFails) {
   EXPECT_FALSE(desktop->setBackgroundColor(0));
 }
 
-TEST(LxqtDesktop, HandsTheFileToPcmanfmQt) {
-  FakeCommand pcmanfm("pcmanfm-qt", "");
-  TempDir dir;
-  const fs::path photo = dir.write("壁紙.jpg", "jpeg");
-  auto desktop = CreateLxqtDesktop();
-  ASSERT_TRUE(desktop->setPlacement(0, 0, 0, 0));
-  ASSERT_TRUE(desktop->setWallpaper(photo.string()));
-  // Started detached: wait for it to have run.
-  for (int i = 0; i < 100 && pcmanfm.calls().empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// pcmanfm-qt gets a picture of the whole desktop with the placement and the colour drawn in.
+// Without an X display the desktop is the Qt screen (the offscreen platform's).
+class LxqtDesktopTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (QGuiApplication::instance() == nullptr) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+      static int argc = 1;
+      static char name[] = "desktop_tests";
+      static char* argv[] = {name, nullptr};
+      static QGuiApplication app(argc, argv);
+    }
   }
-  EXPECT_EQ(pcmanfm.calls(), std::vector<std::string>{"--set-wallpaper " + photo.string() +
-                                                      " --wallpaper-mode center"});
-  EXPECT_FALSE(desktop->setBackgroundColor(255)) << "pcmanfm-qt has no colour option";
+
+  // The picture handed in the n-th call (from 1), after checking the call's mode.
+  Bitmap24 handed(std::size_t n) {
+    for (int i = 0; i < 100 && pcmanfm_.calls().size() < n; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));  // started detached
+    }
+    const std::vector<std::string> calls = pcmanfm_.calls();
+    Bitmap24 bmp;
+    if (calls.size() < n) {
+      ADD_FAILURE() << "pcmanfm-qt was called " << calls.size() << " times, not " << n;
+      return bmp;
+    }
+    const std::string& call = calls[n - 1];
+    const std::string head = "--set-wallpaper ", tail = " --wallpaper-mode stretch";
+    EXPECT_TRUE(call.starts_with(head) && call.ends_with(tail)) << call;
+    lastFile_ = call.substr(head.size(), call.size() - head.size() - tail.size());
+    LoadPicture(lastFile_, bmp);
+    return bmp;
+  }
+
+  static TColor At(const Bitmap24& bmp, int x, int y) {
+    const std::uint8_t* p = bmp.row(y) + static_cast<std::size_t>(x) * 3;
+    return MakeColor(p[2], p[1], p[0]);
+  }
+
+  ScopedEnv display_{"DISPLAY", nullptr};
+  TempDir config_;
+  ScopedEnv home_{"XDG_CONFIG_HOME", config_.path().c_str()};
+  FakeCommand pcmanfm_{"pcmanfm-qt", ""};
+  std::string lastFile_;
+};
+
+TEST_F(LxqtDesktopTest, DrawsThePlacementAndTheColour) {
+  const TColor red = MakeColor(255, 0, 0), green = MakeColor(0, 255, 0), blue = 0xFF0000;
+  TempDir dir;
+  Bitmap24 picture;
+  ASSERT_TRUE(picture.resize(200, 100));
+  picture.fill(0, 0, 255);
+  const std::string photo = dir.file("写真.bmp");
+  ASSERT_TRUE(SaveBmp24(picture, photo));
+  const QSize screen = QGuiApplication::primaryScreen()->virtualSize();
+  const int W = screen.width(), H = screen.height();
+  ASSERT_GT(H, 2 * 50 + W / 2) << "fit must leave margins above and below";
+  auto desktop = CreateLxqtDesktop();
+
+  // The colour waits for a picture: what an earlier run left is not repainted.
+  ASSERT_TRUE(desktop->setBackgroundColor(green));
+  EXPECT_TRUE(pcmanfm_.calls().empty());
+
+  ASSERT_TRUE(desktop->setPlacement(6, 0, 0, 0));  // fit: margins above and below
+  ASSERT_TRUE(desktop->setWallpaper(photo));
+  Bitmap24 shown = handed(1);
+  ASSERT_EQ(shown.width(), W);
+  ASSERT_EQ(shown.height(), H);
+  EXPECT_EQ(At(shown, W / 2, 50), green);
+  EXPECT_EQ(At(shown, W / 2, H / 2), red);
+  EXPECT_EQ(fs::path(lastFile_).parent_path(), config_.path() / "ZENTRO" / "Tapestra");
+  const std::string first = lastFile_;
+
+  // A new colour repaints the margins only, under a new name; the old file goes.
+  ASSERT_TRUE(desktop->setBackgroundColor(blue));
+  shown = handed(2);
+  EXPECT_EQ(At(shown, W / 2, H - 50), blue);
+  EXPECT_EQ(At(shown, W / 2, H / 2), red);
+  EXPECT_NE(lastFile_, first);
+  EXPECT_FALSE(fs::exists(first));
+
+  // Fill covers the desktop: a colour change has nothing to repaint.
+  ASSERT_TRUE(desktop->setPlacement(10, 0, 0, 0));
+  ASSERT_TRUE(desktop->setWallpaper(photo));
+  shown = handed(3);
+  EXPECT_EQ(At(shown, 5, 5), red);
+  ASSERT_TRUE(desktop->setBackgroundColor(green));
+
+  // No picture: the plain colour.
+  ASSERT_TRUE(desktop->clearWallpaper());
+  shown = handed(4);
+  EXPECT_EQ(At(shown, W / 2, H / 2), green);
+  EXPECT_EQ(pcmanfm_.calls().size(), 4u);
+
+  // A picture that already is the whole desktop is handed over as it is.
+  ASSERT_TRUE(picture.resize(W, H));
+  picture.fill(0, 0, 255);
+  const std::string whole = dir.file("whole.bmp");
+  ASSERT_TRUE(SaveBmp24(picture, whole));
+  ASSERT_TRUE(desktop->setWallpaper(whole));
+  handed(5);
+  EXPECT_EQ(lastFile_, whole);
+
+  EXPECT_FALSE(desktop->setWallpaper(dir.file("gone.jpg")));
 }
 
 TEST(DesktopSelection, OverrideThenXdgCurrentDesktop) {

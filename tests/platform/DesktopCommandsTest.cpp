@@ -61,12 +61,22 @@ TEST(DesktopOptions, EveryPlacementHasItsValue) {
   const char* gnome[] = {"zoom", "scaled", "stretched", "wallpaper", "centered", "spanned"};
   const int xfce[] = {5, 4, 3, 2, 1, 6};
   const int kde[] = {2, 1, 0, 3, 6, 2};
-  const char* pcmanfm[] = {"zoom", "fit", "stretch", "tile", "center", "zoom"};
   for (int i = 0; i < 6; ++i) {
     EXPECT_STREQ(GnomePictureOptions(kAll[i]), gnome[i]) << i;
     EXPECT_EQ(XfceImageStyle(kAll[i]), xfce[i]) << i;
     EXPECT_EQ(KdeFillMode(kAll[i]), kde[i]) << i;
-    EXPECT_STREQ(PcmanfmQtMode(kAll[i]), pcmanfm[i]) << i;
+  }
+}
+
+TEST(GnomeFamily, ClearingUsesAValueTheSchemaAccepts) {
+  const std::pair<DesktopKind, std::vector<GSettingsValue>> cases[] = {
+      {DesktopKind::Gnome, {{"picture-options", "none"}}},
+      {DesktopKind::Cinnamon, {{"picture-options", "none"}}},
+      // MATE's placements have no "none": an empty file name shows no picture.
+      {DesktopKind::Mate, {{"picture-filename", ""}}},
+  };
+  for (const auto& [flavour, expected] : cases) {
+    EXPECT_EQ(GnomeClearSettings(flavour), expected) << DesktopKindName(flavour);
   }
 }
 
@@ -82,6 +92,34 @@ TEST(Xfce, SetsEveryMonitorAndWorkspace) {
   EXPECT_EQ(s[7].property, "/backdrop/screen0/monitoreDP-1/workspace1/image-style");
   // A workspace count of 0 (property missing) still sets workspace 0.
   EXPECT_EQ(XfceWallpaperSettings({"X"}, 0, "/a", Placement::Tile).size(), 2u);
+}
+
+TEST(Xfce, MonitorNamesAreThoseXfdesktopUses) {
+  const RandrOutput screen{"screen", false, true}, hdmi{"HDMI-1", false, true},
+      edp{"eDP-1", false, true}, dp2{"DP-2", false, true}, off{"VGA-1", true, false},
+      idle{"DP-3", false, false};
+  const struct {
+    const char* what;
+    RandrScreen randr;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"user-defined monitors: the output of the first, none for one without outputs",
+       {{screen}, {"screen", ""}},
+       {"screen"}},
+      {"monitors named by the user over two outputs, in monitor order",
+       {{hdmi, edp}, {"eDP-1", "HDMI-1"}},
+       {"eDP-1", "HDMI-1"}},
+      {"one monitor over two outputs", {{hdmi, dp2}, {"HDMI-1"}}, {"HDMI-1"}},
+      {"two monitors sharing a first output", {{hdmi}, {"HDMI-1", "HDMI-1"}}, {"HDMI-1"}},
+      {"a monitor on a disconnected output is dropped",
+       {{off, edp}, {"VGA-1", "eDP-1"}},
+       {"eDP-1"}},
+      {"no usable monitor: the active outputs", {{off, idle, edp}, {"VGA-1"}}, {"eDP-1"}},
+      {"before RandR 1.5: the active outputs", {{edp, off, hdmi, idle}, {}}, {"eDP-1", "HDMI-1"}},
+      {"blanks are dropped", {{{"Virtual 1", false, true}}, {"Virtual 1"}}, {"Virtual1"}},
+      {"no RandR", {}, {"0"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(XfceMonitorNames(c.randr), c.names) << c.what;
 }
 
 TEST(Xfce, ColourIsFourDoublesAndCreatesTheProperty) {
@@ -122,10 +160,74 @@ TEST(Kde, ScriptsQuoteTheirValues) {
   EXPECT_NE(KdeClearScript(0).find("d.wallpaperPlugin = 'org.kde.color';"), std::string::npos);
 }
 
-TEST(Lxqt, CommandLine) {
+TEST(Lxqt, EveryPictureCoversTheDesktopAndIsShownAsItIs) {
   EXPECT_EQ(
-      PcmanfmQtArgs("/p/壁 紙.jpg", Placement::Tile),
-      (std::vector<std::string>{"--set-wallpaper", "/p/壁 紙.jpg", "--wallpaper-mode", "tile"}));
+      PcmanfmQtArgs("/p/壁 紙.bmp"),
+      (std::vector<std::string>{"--set-wallpaper", "/p/壁 紙.bmp", "--wallpaper-mode", "stretch"}));
+  const ScreenSize screen{1024, 600};
+  const std::vector<Rect> one{{0, 0, 1024, 600}}, two{{0, 0, 512, 600}, {512, 0, 512, 600}};
+  const struct {
+    const char* what;
+    Placement placement;
+    int w, h;
+    std::vector<Rect> monitors;
+    bool asIs, covered;
+    Rect firstPicture;
+  } cases[] = {
+      {"fill crops the sides", Placement::Fill, 400, 200, one, false, true, {-88, 0, 1200, 600}},
+      {"span too", Placement::Span, 400, 200, one, false, true, {-88, 0, 1200, 600}},
+      {"fit leaves margins", Placement::Fit, 400, 200, one, false, false, {0, 44, 1024, 512}},
+      {"centre leaves margins",
+       Placement::Center,
+       400,
+       200,
+       one,
+       false,
+       false,
+       {312, 200, 400, 200}},
+      {"tile from the corner", Placement::Tile, 400, 200, one, false, true, {0, 0, 400, 200}},
+      {"a picture of the desktop's size",
+       Placement::Fill,
+       1024,
+       600,
+       one,
+       true,
+       true,
+       {0, 0, 1024, 600}},
+      {"centred at the desktop's size",
+       Placement::Center,
+       1024,
+       600,
+       one,
+       true,
+       true,
+       {0, 0, 1024, 600}},
+      {"tiled at the desktop's size",
+       Placement::Tile,
+       1024,
+       600,
+       one,
+       true,
+       true,
+       {0, 0, 1024, 600}},
+      {"no monitors: the screen", Placement::Stretch, 1024, 600, {}, true, true, {0, 0, 1024, 600}},
+      {"two monitors each get the picture",
+       Placement::Center,
+       1024,
+       600,
+       two,
+       false,
+       true,
+       {-256, 0, 1024, 600}},
+      {"span across two monitors", Placement::Span, 1024, 600, two, true, true, {0, 0, 1024, 600}},
+  };
+  for (const auto& c : cases) {
+    const DesktopPicturePlan plan = PlanDesktopPicture(c.placement, c.w, c.h, c.monitors, screen);
+    EXPECT_EQ(plan.asIs, c.asIs) << c.what;
+    EXPECT_EQ(plan.covered, c.covered) << c.what;
+    ASSERT_FALSE(plan.drawings.empty()) << c.what;
+    EXPECT_EQ(plan.drawings[0].picture, c.firstPicture) << c.what;
+  }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ std::unique_ptr<Desktop> CreateGnomeDesktop(DesktopKind flavour);
 std::unique_ptr<Desktop> CreateXfceDesktop();
 // Plasma shell scripts over D-Bus.
 std::unique_ptr<Desktop> CreateKdeDesktop();
-// pcmanfm-qt's command line.
+// pcmanfm-qt's command line, given a picture of the whole desktop drawn in the data folder.
 std::unique_ptr<Desktop> CreateLxqtDesktop();
 // The backend of that kind; the bare X11 one when the kind cannot work here. Record prints
 // its lines on stdout.

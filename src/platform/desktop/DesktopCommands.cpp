@@ -139,6 +139,11 @@ const char* GnomePictureOptions(Placement placement) {
   return "centered";
 }
 
+std::vector<GSettingsValue> GnomeClearSettings(DesktopKind flavour) {
+  if (flavour == DesktopKind::Mate) return {{"picture-filename", ""}};
+  return {{"picture-options", "none"}};
+}
+
 int XfceImageStyle(Placement placement) {
   switch (placement) {
     case Placement::Tile:
@@ -155,6 +160,29 @@ int XfceImageStyle(Placement placement) {
       break;
   }
   return 1;
+}
+
+std::vector<std::string> XfceMonitorNames(const RandrScreen& screen) {
+  std::vector<std::string> names;
+  const auto add = [&names](const std::string& output) {
+    std::string name;
+    for (const char c : output) {
+      if (c != ' ' && c != '\t') name += c;
+    }
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  };
+  for (const std::string& first : screen.monitorFirstOutputs) {
+    const auto it = std::find_if(screen.outputs.begin(), screen.outputs.end(),
+                                 [&](const RandrOutput& o) { return o.name == first; });
+    if (!first.empty() && it != screen.outputs.end() && !it->disconnected) add(it->name);
+  }
+  if (names.empty()) {
+    for (const RandrOutput& o : screen.outputs) {
+      if (!o.disconnected && o.active) add(o.name);
+    }
+  }
+  if (names.empty()) names.push_back("0");
+  return names;
 }
 
 std::string XfceBackdropPrefix(std::string_view monitor, int workspace) {
@@ -321,25 +349,19 @@ std::string KdeClearScript(TColor color) {
       JsQuote(ColourHex(color)) + ");\n");
 }
 
-const char* PcmanfmQtMode(Placement placement) {
-  switch (placement) {
-    case Placement::Stretch:
-      return "stretch";
-    case Placement::Fit:
-      return "fit";
-    case Placement::Tile:
-      return "tile";
-    case Placement::Fill:
-    case Placement::Span:
-      return "zoom";
-    case Placement::Center:
-      break;
-  }
-  return "center";
+DesktopPicturePlan PlanDesktopPicture(Placement placement, int pictureWidth, int pictureHeight,
+                                      const std::vector<Rect>& monitors, ScreenSize screen) {
+  DesktopPicturePlan plan;
+  plan.drawings = LayoutWallpaper(placement, pictureWidth, pictureHeight, monitors, screen);
+  plan.covered = !plan.drawings.empty() && CoversScreen(plan.drawings, screen);
+  const Rect whole{0, 0, screen.width, screen.height};
+  plan.asIs = plan.drawings.size() == 1 && plan.drawings[0].picture == whole &&
+              plan.drawings[0].clip == whole;
+  return plan;
 }
 
-std::vector<std::string> PcmanfmQtArgs(const std::string& path, Placement placement) {
-  return {"--set-wallpaper", path, "--wallpaper-mode", PcmanfmQtMode(placement)};
+std::vector<std::string> PcmanfmQtArgs(const std::string& path) {
+  return {"--set-wallpaper", path, "--wallpaper-mode", "stretch"};
 }
 
 }  // namespace tapestra

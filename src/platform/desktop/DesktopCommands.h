@@ -7,6 +7,7 @@
 
 #include "base/Colour.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/DesktopLayout.h"
 
 namespace tapestra {
 
@@ -34,6 +35,18 @@ bool ParseColourHex(std::string_view text, TColor& color);
 // GSettings "picture-options" of the GNOME family.
 const char* GnomePictureOptions(Placement placement);
 
+// One GSettings string key and its value.
+struct GSettingsValue {
+  std::string key;
+  std::string value;
+  friend bool operator==(const GSettingsValue&, const GSettingsValue&) = default;
+};
+
+// What takes the picture away and leaves the colour. GNOME and Cinnamon have the placement
+// "none"; MATE's placements have no such value (it refuses it and keeps the picture), but it
+// shows no picture when the file name is empty.
+std::vector<GSettingsValue> GnomeClearSettings(DesktopKind flavour);
+
 // xfdesktop "image-style": centre 1, tile 2, stretch 3, fit 4, fill 5, span 6.
 int XfceImageStyle(Placement placement);
 
@@ -44,6 +57,26 @@ struct XfconfSetting {
   std::vector<std::string> values;
   friend bool operator==(const XfconfSetting&, const XfconfSetting&) = default;
 };
+
+// The screen's outputs as RandR reports them, and the first output of each RandR 1.5 monitor.
+struct RandrOutput {
+  std::string name;
+  bool disconnected = false;
+  bool active = false;  // driven by a CRTC
+};
+struct RandrScreen {
+  std::vector<RandrOutput> outputs;
+  // Per monitor, the name of its first output; empty for a monitor without outputs. No
+  // monitors at all when the server is older than RandR 1.5.
+  std::vector<std::string> monitorFirstOutputs;
+};
+
+// The monitor names xfdesktop keeps its backdrops under. It takes them from GTK, which names
+// each RandR 1.5 monitor after its first output (a user-defined monitor is not named after
+// itself), drops monitors whose first output is missing or disconnected and merges those
+// sharing one; without such monitors it takes the active outputs, and without RandR it
+// numbers its one monitor "0". xfdesktop removes blanks from the name.
+std::vector<std::string> XfceMonitorNames(const RandrScreen& screen);
 
 // "/backdrop/screen0/monitor<NAME>/workspace<N>/"
 std::string XfceBackdropPrefix(std::string_view monitor, int workspace);
@@ -69,8 +102,19 @@ std::string KdeColourScript(TColor color);
 // No picture: the plain-colour wallpaper plugin.
 std::string KdeClearScript(TColor color);
 
-// pcmanfm-qt "--wallpaper-mode": stretch, fit, center, tile, zoom (fill and span).
-const char* PcmanfmQtMode(Placement placement);
-std::vector<std::string> PcmanfmQtArgs(const std::string& path, Placement placement);
+// pcmanfm-qt is given a picture that covers its desktop exactly, with the placement and the
+// colour drawn in: some versions ignore its "zoom" mode, some keep no mode across a restart
+// (only the file), and pcmanfm-qt takes no colour from outside; a picture of the desktop's
+// size looks the same in every mode but "none". The composed picture is the root window's
+// size, laid out on the monitors as the bare X11 desktop lays it out.
+struct DesktopPicturePlan {
+  std::vector<PictureDrawing> drawings;  // in root window coordinates
+  bool asIs = false;                     // the picture already is the whole desktop
+  bool covered = false;                  // the colour shows nowhere
+};
+DesktopPicturePlan PlanDesktopPicture(Placement placement, int pictureWidth, int pictureHeight,
+                                      const std::vector<Rect>& monitors, ScreenSize screen);
+// The command line that shows such a picture pixel for pixel.
+std::vector<std::string> PcmanfmQtArgs(const std::string& path);
 
 }  // namespace tapestra

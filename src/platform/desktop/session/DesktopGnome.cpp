@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "platform/desktop/DesktopBackends.h"
-#include "platform/desktop/session/SessionDesktop.h"
 #include "platform/desktop/WarnOnce.h"
+#include "platform/desktop/session/SessionDesktop.h"
 
 namespace tapestra {
 
@@ -44,7 +44,7 @@ Schema SchemaFor(DesktopKind flavour) {
 
 class GnomeDesktop : public SessionDesktop {
  public:
-  explicit GnomeDesktop(DesktopKind flavour) : schema_(SchemaFor(flavour)) {
+  explicit GnomeDesktop(DesktopKind flavour) : flavour_(flavour), schema_(SchemaFor(flavour)) {
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     GSettingsSchema* schema =
         source != nullptr ? g_settings_schema_source_lookup(source, schema_.id, TRUE) : nullptr;
@@ -79,7 +79,9 @@ class GnomeDesktop : public SessionDesktop {
 
   bool clearWallpaper() override {
     if (!usable()) return false;
-    const bool ok = set("picture-options", "none");
+    bool ok = true;
+    for (const GSettingsValue& v : GnomeClearSettings(flavour_))
+      ok = set(v.key.c_str(), v.value) && ok;
     g_settings_sync();
     return ok;
   }
@@ -114,6 +116,7 @@ class GnomeDesktop : public SessionDesktop {
     return g_settings_set_string(settings_, key, value.c_str()) != FALSE;
   }
 
+  DesktopKind flavour_;
   Schema schema_;
   GSettings* settings_ = nullptr;
   bool hasDark_ = false;

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "platform/desktop/DesktopBackends.h"
-#include "platform/desktop/session/SessionDesktop.h"
 #include "platform/desktop/WarnOnce.h"
+#include "platform/desktop/session/SessionDesktop.h"
 
 namespace tapestra {
 

@@ -1,36 +1,237 @@
 // LXQt's desktop is pcmanfm-qt, which takes the wallpaper on its command line and passes it
-// to the running instance.
+// to the running instance. It gets a picture of the whole desktop with the placement and the
+// colour drawn in (PlanDesktopPicture says why), written beside our other files in the data
+// folder under a fresh name each time: pcmanfm-qt ignores a file name it already shows.
 
+#include <QBrush>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "platform/desktop/DesktopBackends.h"
-#include "platform/desktop/session/SessionDesktop.h"
 #include "platform/desktop/WarnOnce.h"
+#include "platform/desktop/session/SessionDesktop.h"
+#include "platform/picture/PictureDecoder.h"
+#include "platform/system/DataFolder.h"
 
 namespace tapestra {
 
 namespace {
 
+namespace fs = std::filesystem;
+
+constexpr char kPicturePrefix[] = "_WallPaperDesktop-";
+
+// Bitmap24 rows are blue, green, red: Qt's BGR888 over the same bytes.
+QImage View(Bitmap24& bmp) {
+  return QImage(bmp.data(), bmp.width(), bmp.height(), static_cast<qsizetype>(bmp.stride()),
+                QImage::Format_BGR888);
+}
+QImage View(const Bitmap24& bmp) {
+  return QImage(bmp.data(), bmp.width(), bmp.height(), static_cast<qsizetype>(bmp.stride()),
+                QImage::Format_BGR888);
+}
+
+// The part of a scaled drawing inside its clip, scaled from the source pixels under it only,
+// so a large scale factor never makes a huge intermediate image.
+void DrawScaled(QPainter& painter, const QImage& source, const PictureDrawing& d) {
+  const Rect visible = Intersect(d.clip, d.picture);
+  if (visible.empty()) return;
+  const int w = source.width(), h = source.height();
+  const Rect& p = d.picture;
+  const auto srcLo = [](int offset, int srcLen, int dstLen) {
+    return static_cast<int>(static_cast<std::int64_t>(offset) * srcLen / dstLen);
+  };
+  const auto srcHi = [](int offset, int srcLen, int dstLen) {
+    return static_cast<int>((static_cast<std::int64_t>(offset) * srcLen + dstLen - 1) / dstLen);
+  };
+  const auto dst = [](int src, int srcLen, int dstLen, int origin) {
+    return origin + static_cast<int>(static_cast<std::int64_t>(src) * dstLen / srcLen);
+  };
+  const int sx0 = srcLo(visible.x - p.x, w, p.width);
+  const int sx1 = std::min(w, srcHi(visible.right() - p.x, w, p.width));
+  const int sy0 = srcLo(visible.y - p.y, h, p.height);
+  const int sy1 = std::min(h, srcHi(visible.bottom() - p.y, h, p.height));
+  const int dx0 = dst(sx0, w, p.width, p.x), dx1 = dst(sx1, w, p.width, p.x);
+  const int dy0 = dst(sy0, h, p.height, p.y), dy1 = dst(sy1, h, p.height, p.y);
+  if (dx1 <= dx0 || dy1 <= dy0 || sx1 <= sx0 || sy1 <= sy0) return;
+  QImage part = source.copy(sx0, sy0, sx1 - sx0, sy1 - sy0);
+  if (part.width() != dx1 - dx0 || part.height() != dy1 - dy0) {
+    part = part.scaled(dx1 - dx0, dy1 - dy0, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  painter.setClipRect(QRect(visible.x, visible.y, visible.width, visible.height));
+  painter.drawImage(QPoint(dx0, dy0), part);
+}
+
+void DrawTiled(QPainter& painter, const QImage& source, const PictureDrawing& d) {
+  painter.setClipRect(QRect(d.clip.x, d.clip.y, d.clip.width, d.clip.height));
+  painter.setBrushOrigin(d.picture.x, d.picture.y);
+  painter.fillRect(QRect(d.clip.x, d.clip.y, d.clip.width, d.clip.height), QBrush(source));
+}
+
+// What the drawings paint, clipped to the canvas.
+std::vector<Rect> Painted(const std::vector<PictureDrawing>& drawings, const Rect& canvas) {
+  std::vector<Rect> out;
+  for (const PictureDrawing& d : drawings) {
+    const Rect r = Intersect(canvas, d.tiled ? d.clip : Intersect(d.clip, d.picture));
+    if (!r.empty()) out.push_back(r);
+  }
+  return out;
+}
+
 class LxqtDesktop : public SessionDesktop {
  public:
   bool setWallpaper(const std::string& path) override {
-    const std::optional<std::string> handed = HandOverFile(path);
-    return handed && launch(PcmanfmQtArgs(*handed, placement_));
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    const ScreenSize screen = SessionRootSize();
+    if (screen.width <= 0 || screen.height <= 0) {
+      WarnOnce(warnedScreen_, "the screen size is unknown; the wallpaper cannot be set");
+      return false;
+    }
+    std::vector<Rect> monitors;
+    for (const Monitor& m : SessionMonitors()) monitors.push_back(m.rect);
+    Bitmap24 source;
+    int w = 0, h = 0;
+    if (!ReadPictureSize(path, w, h)) {
+      LoadPicture(path, source);
+      if (source.empty()) return false;
+      w = source.width();
+      h = source.height();
+    }
+    DesktopPicturePlan plan = PlanDesktopPicture(placement_, w, h, monitors, screen);
+    if (plan.asIs) {
+      // Already the whole desktop (the blurred-margin composition, say): no need to draw it.
+      const std::optional<std::string> handed = HandOverFile(path);
+      if (!handed || !launch(PcmanfmQtArgs(*handed))) return false;
+      removeEarlierPictures({});
+      remember(Shown::Picture, {}, plan);
+      return true;
+    }
+    if (source.empty()) {
+      LoadPicture(path, source);
+      if (source.empty()) return false;
+      // Laid out by the pixels decoded, should they differ from what the header said.
+      if (source.width() != w || source.height() != h) {
+        plan = PlanDesktopPicture(placement_, source.width(), source.height(), monitors, screen);
+      }
+    }
+    Bitmap24 canvas;
+    if (!canvas.resize(screen.width, screen.height)) return false;
+    canvas.fill(BlueOf(colour_), GreenOf(colour_), RedOf(colour_));
+    {
+      QImage view = View(canvas);
+      const QImage picture = View(std::as_const(source));
+      QPainter painter(&view);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      for (const PictureDrawing& d : plan.drawings) {
+        if (d.tiled) {
+          DrawTiled(painter, picture, d);
+        } else {
+          DrawScaled(painter, picture, d);
+        }
+      }
+    }
+    if (!show(canvas)) return false;
+    remember(Shown::Picture, std::move(canvas), plan);
+    return true;
   }
 
-  bool clearWallpaper() override { return launch({"--wallpaper-mode", "color"}); }
+  bool clearWallpaper() override {
+    const ScreenSize screen = SessionRootSize();
+    Bitmap24 canvas;
+    if (!canvas.resize(screen.width, screen.height)) return false;
+    canvas.fill(BlueOf(colour_), GreenOf(colour_), RedOf(colour_));
+    if (!show(canvas)) return false;
+    remember(Shown::Colour, {}, {});
+    return true;
+  }
 
   TColor backgroundColor() override { return colour_; }
 
   bool setBackgroundColor(TColor color) override {
     colour_ = color & 0xFFFFFF;
-    WarnOnce(warnedColour_, "pcmanfm-qt takes no background colour; it keeps its own");
-    return false;
+    switch (shown_) {
+      case Shown::Unknown:
+        // Whatever an earlier run left is not ours to repaint: the next picture takes it.
+        return true;
+      case Shown::Colour:
+        return clearWallpaper();
+      case Shown::Picture:
+        break;
+    }
+    if (covered_ || canvas_.empty()) return true;  // the colour shows nowhere
+    // The picture's pixels stay; only what they leave uncovered takes the new colour.
+    Bitmap24 next;
+    if (!next.resize(canvas_.width(), canvas_.height())) return false;
+    next.fill(BlueOf(colour_), GreenOf(colour_), RedOf(colour_));
+    for (const Rect& r : Painted(drawings_, {0, 0, canvas_.width(), canvas_.height()})) {
+      for (int y = r.y; y < r.bottom(); ++y) {
+        std::memcpy(next.row(y) + static_cast<std::size_t>(r.x) * 3,
+                    canvas_.row(y) + static_cast<std::size_t>(r.x) * 3,
+                    static_cast<std::size_t>(r.width) * 3);
+      }
+    }
+    if (!show(next)) return false;
+    canvas_ = std::move(next);
+    return true;
   }
 
  private:
+  enum class Shown { Unknown, Picture, Colour };
+
+  void remember(Shown shown, Bitmap24 canvas, const DesktopPicturePlan& plan) {
+    shown_ = shown;
+    covered_ = plan.covered;
+    drawings_ = plan.drawings;
+    // Kept only where a new colour would show, to repaint it without decoding again.
+    canvas_ = covered_ ? Bitmap24{} : std::move(canvas);
+  }
+
+  static std::string folder() { return DataFolderIn(GetAppDataPath()); }
+
+  // Writes the picture under a fresh name and hands it over; the earlier ones go.
+  bool show(const Bitmap24& canvas) {
+    const std::string dir = folder();
+    PrepareDataFolder(dir);
+    auto n = std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::system_clock::now().time_since_epoch())
+                 .count();
+    fs::path file;
+    std::error_code ec;
+    do {
+      file = fs::path(dir) / (kPicturePrefix + std::to_string(n++) + ".bmp");
+    } while (fs::exists(file, ec));
+    if (!SaveBmp24(canvas, file.string())) {
+      WarnOnce(warnedWrite_, "cannot write the desktop picture " + file.string());
+      return false;
+    }
+    if (!launch(PcmanfmQtArgs(file.string()))) {
+      fs::remove(file, ec);
+      return false;
+    }
+    removeEarlierPictures(file);
+    return true;
+  }
+
+  static void removeEarlierPictures(const fs::path& keep) {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder(), ec)) {
+      const std::string name = e.path().filename().string();
+      if (e.path() != keep && name.starts_with(kPicturePrefix) && name.ends_with(".bmp")) {
+        std::error_code ignored;
+        fs::remove(e.path(), ignored);
+      }
+    }
+  }
+
   bool launch(const std::vector<std::string>& args) {
     QStringList list;
     for (const std::string& a : args) list << QString::fromStdString(a);
@@ -40,7 +241,11 @@ class LxqtDesktop : public SessionDesktop {
     return false;
   }
 
-  bool warnedColour_ = false, warnedMissing_ = false;
+  Shown shown_ = Shown::Unknown;
+  bool covered_ = false;
+  std::vector<PictureDrawing> drawings_;
+  Bitmap24 canvas_;
+  bool warnedMissing_ = false, warnedScreen_ = false, warnedWrite_ = false;
 };
 
 }  // namespace

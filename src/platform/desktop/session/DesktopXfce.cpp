@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "platform/desktop/DesktopBackends.h"
-#include "platform/desktop/session/SessionDesktop.h"
 #include "platform/desktop/WarnOnce.h"
+#include "platform/desktop/session/SessionDesktop.h"
 
 namespace tapestra {
 
@@ -52,15 +52,7 @@ class XfceDesktop : public SessionDesktop {
   }
 
  private:
-  static std::vector<std::string> monitors() {
-    std::vector<std::string> names;
-    for (const Monitor& m : SessionMonitors()) {
-      if (!m.name.empty()) names.push_back(m.name);
-    }
-    // Without RandR xfdesktop numbers its one monitor.
-    if (names.empty()) names.push_back("0");
-    return names;
-  }
+  static std::vector<std::string> monitors() { return XfceMonitorNames(SessionRandrScreen()); }
 
   bool applyAll(const std::vector<XfconfSetting>& settings) {
     bool ok = true;

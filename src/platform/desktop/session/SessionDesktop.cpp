@@ -4,6 +4,7 @@
 #include <QScreen>
 // Qt before Xlib: Xlib's macros (Bool, Status, None) break the Qt headers.
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <filesystem>
 #include <memory>
@@ -33,9 +34,62 @@ ScreenSize SessionScreenSize() {
   return {};
 }
 
+ScreenSize SessionRootSize() {
+  if (DisplayPtr d{XOpenDisplay(nullptr)}) {
+    const int screen = DefaultScreen(d.get());
+    return {DisplayWidth(d.get(), screen), DisplayHeight(d.get(), screen)};
+  }
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+      const QSize size = s->virtualSize() * s->devicePixelRatio();
+      return {size.width(), size.height()};
+    }
+  }
+  return {};
+}
+
 std::vector<Monitor> SessionMonitors() {
   DisplayPtr d{XOpenDisplay(nullptr)};
   return QueryMonitors(d.get());
+}
+
+RandrScreen SessionRandrScreen() {
+  RandrScreen out;
+  DisplayPtr d{XOpenDisplay(nullptr)};
+  int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+  if (!d || !XRRQueryExtension(d.get(), &eventBase, &errorBase) ||
+      !XRRQueryVersion(d.get(), &major, &minor)) {
+    return out;
+  }
+  const Window root = DefaultRootWindow(d.get());
+  XRRScreenResources* res = XRRGetScreenResourcesCurrent(d.get(), root);
+  if (res == nullptr) return out;
+  std::vector<std::pair<RROutput, std::string>> ids;
+  for (int i = 0; i < res->noutput; ++i) {
+    XRROutputInfo* info = XRRGetOutputInfo(d.get(), res, res->outputs[i]);
+    if (info == nullptr) continue;
+    std::string name(info->name, static_cast<std::size_t>(info->nameLen));
+    out.outputs.push_back({name, info->connection == RR_Disconnected, info->crtc != 0});
+    ids.emplace_back(res->outputs[i], std::move(name));
+    XRRFreeOutputInfo(info);
+  }
+  XRRFreeScreenResources(res);
+  if (major > 1 || (major == 1 && minor >= 5)) {
+    int count = 0;
+    if (XRRMonitorInfo* monitors = XRRGetMonitors(d.get(), root, True, &count)) {
+      for (int i = 0; i < count; ++i) {
+        std::string first;
+        if (monitors[i].noutput > 0) {
+          for (const auto& [id, name] : ids) {
+            if (id == monitors[i].outputs[0]) first = name;
+          }
+        }
+        out.monitorFirstOutputs.push_back(first);
+      }
+      XRRFreeMonitors(monitors);
+    }
+  }
+  return out;
 }
 
 int SessionWorkspaceCount() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/DesktopCommands.h"
 #include "platform/desktop/DesktopLayout.h"
 #include "platform/desktop/x11/X11Screens.h"
 
@@ -15,7 +16,11 @@ namespace tapestra {
 // X11 (a Wayland session without Xwayland) the primary Qt screen answers, when a Qt GUI
 // application exists; otherwise 0 × 0.
 ScreenSize SessionScreenSize();
+// The whole X screen (the root window); without X11 the Qt screens' virtual size.
+ScreenSize SessionRootSize();
 std::vector<Monitor> SessionMonitors();
+// The outputs and monitors RandR reports on $DISPLAY; empty without a display or RandR.
+RandrScreen SessionRandrScreen();
 int SessionWorkspaceCount();
 
 // What the session desktops (GNOME family, XFCE, KDE, LXQt) have in common: the screen size
