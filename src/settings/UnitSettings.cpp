@@ -12,7 +12,7 @@
 #include <exception>
 #include <vector>
 
-#include "settings/SpecialDayList.h"
+#include "core/Configuration.h"
 #include "ui_UnitSettings.h"
 
 namespace tapestra {

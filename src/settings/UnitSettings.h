@@ -14,6 +14,7 @@
 #include <string>
 
 #include "settings/SettingsEditor.h"
+#include "settings/SpecialDayList.h"
 
 class QPushButton;
 class QCheckBox;
