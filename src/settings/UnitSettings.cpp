@@ -2,12 +2,15 @@
 
 #include <QColorDialog>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QShowEvent>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <vector>
@@ -64,6 +67,30 @@ std::optional<std::string> StandardFaceDialog(QWidget* parent, const std::string
   return dialog.selectedFont().family().toStdString();
 }
 
+// Qt's font dialog preselects a face's first style when the face names its plain style
+// otherwise than Qt does ("Book"), so OK alone would turn an upright read-out oblique: the
+// style with the wanted weight and slant is chosen in the dialog's style list.
+void SelectStyle(QFontDialog& dialog, bool bold, bool italic) {
+  const QFont current = dialog.currentFont();
+  if (current.bold() == bold && current.italic() == italic) return;
+  const QString family = current.family();
+  const QStringList styles = QFontDatabase::styles(family);
+  for (const QString& style : styles) {
+    const QFont candidate = QFontDatabase::font(family, style, 14);
+    if (candidate.bold() != bold || candidate.italic() != italic) continue;
+    for (QListView* list : dialog.findChildren<QListView*>()) {
+      QAbstractItemModel* model = list->model();
+      if (model == nullptr || model->rowCount() != styles.size()) continue;
+      for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data().toString() == style) {
+          list->setCurrentIndex(model->index(row, 0));
+          return;
+        }
+      }
+    }
+  }
+}
+
 // Qt's font dialog has no colour; the read-out has one, so a swatch joins the dialog's
 // effects (the group holding the strike-out and underline boxes).
 std::optional<ClockFont> StandardClockFontDialog(QWidget* parent, const ClockFont& initial) {
@@ -75,6 +102,7 @@ std::optional<ClockFont> StandardClockFontDialog(QWidget* parent, const ClockFon
   font.setUnderline(initial.underline);
   font.setStrikeOut(initial.strikeOut);
   dialog.setCurrentFont(font);
+  SelectStyle(dialog, initial.bold, initial.italic);
 
   TColor color = initial.color;
   for (QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
@@ -220,7 +248,8 @@ void TFormSettings::FormCreate() {
   SetSwatch(ui_->PanelColor, editor_.effects().GetBackground());
   setColumnWidths();
   ui_->PageControl1->setCurrentIndex(0);
-  ui_->SpinEditHandType->setMaximum(editor_.effects().CountHands() - 1);
+  // Without a readable hand-shape file there is still type 0, drawn as the clock's default.
+  ui_->SpinEditHandType->setMaximum(std::max(0, editor_.effects().CountHands() - 1));
   const int thisYear = editor_.ThisYear();
   ui_->SpinEditYear->setRange(thisYear, thisYear + 5);
   ui_->SpinEditYear->setValue(thisYear);

@@ -3,11 +3,14 @@
 //
 //   QT_QPA_PLATFORM=offscreen settings_dialog_shots /tmp/shots
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QPixmap>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTranslator>
 #include <cstdio>
 
@@ -68,6 +71,19 @@ int main(int argc, char* argv[]) {
     if (!form.grab().save(name)) return 1;
     std::printf("%s %dx%d (needs %dx%d)\n", qPrintable(name), form.width(), form.height(),
                 form.minimumSizeHint().width(), form.minimumSizeHint().height());
+  }
+  // The standard dialogs as the buttons open them: taken and cancelled once they are up.
+  const char* buttons[] = {"ButtonCalendarFontName", "ButtonClockFontName", "PanelColorHur"};
+  for (const char* button : buttons) {
+    const QString name = folder.filePath(QStringLiteral("%1.png").arg(QLatin1String(button)));
+    QTimer::singleShot(500, [name] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        dialog->grab().save(name);
+        std::printf("%s\n", qPrintable(name));
+        dialog->reject();
+      }
+    });
+    form.findChild<QAbstractButton*>(QLatin1String(button))->click();
   }
   return 0;
 }

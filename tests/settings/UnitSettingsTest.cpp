@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
 #include <memory>
@@ -354,6 +356,32 @@ TEST_F(SettingsDialog, EachControlChangesItsFieldAndShowsItAtOnce) {
     c.check(*this);
     EXPECT_EQ(effects.calls, c.calls);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.folder() + "Tapestra.ini")));
+  }
+}
+
+// Qt's own font dialog, answered with OK as it opens: the read-out keeps its weight, slant
+// and colour.
+TEST_F(SettingsDialog, ClockFontDialogTakenAsOpenedKeepsTheStyle) {
+  for (const bool bold : {false, true}) {
+    settings.ClockFontBold = bold;
+    settings.ClockFontColor = 0x0000FF;
+    form = std::make_unique<TFormSettings>(settings, effects, clock, box);
+    form->show();
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&answer] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        answer.stop();
+        dialog->accept();
+      }
+    });
+    answer.start(10);
+    click("ButtonClockFontName");
+    EXPECT_EQ(settings.ClockFontBold, bold);
+    EXPECT_FALSE(settings.ClockFontItalic || settings.ClockFontUnderline ||
+                 settings.ClockFontStrikeOut);
+    EXPECT_EQ(settings.ClockFontColor, 0x0000FF);
+    EXPECT_EQ(control<QPushButton>("ButtonClockFontName")->text().toStdString(),
+              settings.ClockFontName);
   }
 }
 
