@@ -48,7 +48,9 @@ void SettingsEditor::SetPictureBackground(PictureColor which) {
   settings_.BackgroundDark = which == PictureColor::Dark;
   settings_.BackgroundAverage = which == PictureColor::Average;
   if (settings_.CurrentPicture.empty()) return;
-  settings_.BackgroundColor = effects_.GetPictureColor(settings_.CurrentPicture, which);
+  const auto color = effects_.GetPictureColor(settings_.CurrentPicture, which);
+  if (!color) return;  // the desktop keeps its colour rather than turning white
+  settings_.BackgroundColor = *color;
   effects_.ChangeBackground(settings_.BackgroundColor);
 }
 

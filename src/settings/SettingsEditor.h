@@ -40,7 +40,8 @@ class SettingsEditor {
   // Single background colour; chosen is the colour dialog's answer (nothing: cancelled, only
   // the mode changes).
   void SetSingleBackground(std::optional<TColor> chosen);
-  // Background from the current picture's corners; without a current picture only the mode.
+  // Background from the current picture's corners; without a current picture, or one that
+  // cannot be decoded, only the mode.
   void SetPictureBackground(PictureColor which);
 
   // Calendar: each redraws the calendar if it is shown.

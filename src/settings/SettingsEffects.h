@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/Colour.h"
@@ -23,8 +24,10 @@ class SettingsEffects {
   // The desktop's background colour, set and read.
   virtual void ChangeBackground(TColor color) = 0;
   virtual TColor GetBackground() = 0;
-  // The bright, dark or average corner colour of a picture file.
-  virtual TColor GetPictureColor(const std::string& fileName, PictureColor which) = 0;
+  // The bright, dark or average corner colour of a picture file; nothing when the picture
+  // cannot be decoded (it has no corners to take a colour from).
+  virtual std::optional<TColor> GetPictureColor(const std::string& fileName,
+                                                PictureColor which) = 0;
 
   // The tray's calendar item is checked.
   virtual bool CalendarShown() = 0;

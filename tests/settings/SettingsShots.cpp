@@ -25,7 +25,7 @@ class QuietEffects final : public SettingsEffects {
   void ChangeWallpaper(const std::string&) override {}
   void ChangeBackground(TColor) override {}
   TColor GetBackground() override { return 0x6B4F2F; }
-  TColor GetPictureColor(const std::string&, PictureColor) override { return 0; }
+  std::optional<TColor> GetPictureColor(const std::string&, PictureColor) override { return 0; }
   bool CalendarShown() override { return false; }
   void RedrawCalendar() override {}
   void ApplyCalendarBackdrop() override {}

@@ -44,7 +44,8 @@ class RecordingEffects final : public SettingsEffects {
     calls.push_back("background " + std::to_string(color));
   }
   TColor GetBackground() override { return desktopColor; }
-  TColor GetPictureColor(const std::string&, PictureColor which) override {
+  std::optional<TColor> GetPictureColor(const std::string& fileName, PictureColor which) override {
+    if (fileName == "/unreadable") return std::nullopt;
     return pictureColors[static_cast<int>(which)];
   }
   bool CalendarShown() override { return calendarShown; }
@@ -219,6 +220,14 @@ TEST_F(SettingsDialog, EachControlChangesItsFieldAndShowsItAtOnce) {
        [](SettingsDialog& t) { t.click("RadioButtonAverage"); },
        [](SettingsDialog& t) { EXPECT_EQ(t.settings.BackgroundColor, 0x777777); },
        {"background " + std::to_string(0x777777)}},
+      {"dark from a picture that cannot be decoded: the mode only",
+       [](SettingsDialog& t) { t.settings.CurrentPicture = "/unreadable"; },
+       [](SettingsDialog& t) { t.click("RadioButtonDark"); },
+       [](SettingsDialog& t) {
+         EXPECT_TRUE(t.settings.BackgroundDark);
+         EXPECT_EQ(t.settings.BackgroundColor, 0);
+       },
+       {}},
       {"dark before any picture: the mode only",
        [](SettingsDialog&) {},
        [](SettingsDialog& t) { t.click("RadioButtonDark"); },
