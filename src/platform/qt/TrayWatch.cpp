@@ -4,9 +4,11 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QMenu>
+#include <functional>
 #include <iostream>
 #include <utility>
 
@@ -28,17 +30,50 @@ QDBusPendingCall AskStatusNotifierHost() {
   return QDBusConnection::sessionBus().asyncCall(get, 2000);
 }
 
+const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+// Calls back when the StatusNotifier watcher comes or goes, or a host registers with it or
+// leaves: the moments the answer to AskStatusNotifierHost can change.
+class BusListener final : public QObject {
+  Q_OBJECT
+ public:
+  explicit BusListener(std::function<void()> changed) : changed_(std::move(changed)) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    auto* services = new QDBusServiceWatcher(
+        kWatcherService, bus,
+        QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
+        this);
+    connect(services, &QDBusServiceWatcher::serviceRegistered, this, &BusListener::onChanged);
+    connect(services, &QDBusServiceWatcher::serviceUnregistered, this, &BusListener::onChanged);
+    for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"}) {
+      bus.connect(QString(), QStringLiteral("/StatusNotifierWatcher"), kWatcherService,
+                  QString::fromLatin1(signal), this, SLOT(onChanged()));
+    }
+  }
+
+ public slots:
+  void onChanged() { changed_(); }
+
+ private:
+  std::function<void()> changed_;
+};
+
 bool HostRegistered(const QDBusPendingCall& call) {
   const QDBusPendingReply<QDBusVariant> reply = call;
   return reply.isValid() && reply.value().variant().toBool();
 }
 
+// How often the XEmbed tray selection is looked at: often while the icon waits for a tray,
+// rarely once it is shown (an XEmbed tray going away while a StatusNotifier host stays).
+constexpr int kLookingMs = 1000;
+constexpr int kShownLookingMs = 4000;
+
 }  // namespace
 
 TrayWatch::TrayWatch(QString toolTip, QMenu* menu, Activated activated)
     : toolTip_(std::move(toolTip)), menu_(menu), activated_(std::move(activated)) {
-  timer_.setInterval(1000);
-  QObject::connect(&timer_, &QTimer::timeout, [this] { askStatusNotifierHost(); });
+  timer_.setInterval(kLookingMs);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { look(statusNotifierHost_); });
 }
 
 TrayWatch::~TrayWatch() = default;
@@ -47,12 +82,16 @@ void TrayWatch::start() {
   // The first answer is awaited: Qt asks the same at once when its icon is made.
   QDBusPendingCall call = AskStatusNotifierHost();
   call.waitForFinished();
+  busListener_ = std::make_unique<BusListener>([this] { askStatusNotifierHost(); });
   look(HostRegistered(call));
   timer_.start();
 }
 
 void TrayWatch::askStatusNotifierHost() {
-  if (asking_) return;
+  if (asking_) {
+    askAgain_ = true;
+    return;
+  }
   asking_ = true;
   // Owned by the timer, so an answer that comes after us finds nothing to call.
   auto* watcher = new QDBusPendingCallWatcher(AskStatusNotifierHost(), &timer_);
@@ -60,12 +99,17 @@ void TrayWatch::askStatusNotifierHost() {
                    [this](QDBusPendingCallWatcher* w) {
                      asking_ = false;
                      look(HostRegistered(*w));
+                     // A change while the question was on its way is asked about again.
+                     if (std::exchange(askAgain_, false)) askStatusNotifierHost();
                      w->deleteLater();
                    });
 }
 
 void TrayWatch::look(bool statusNotifierHost) {
-  apply(PlanTray({XEmbedTrayPresent(), statusNotifierHost, qtKind_}));
+  statusNotifierHost_ = statusNotifierHost;
+  const TrayPlan plan = PlanTray({XEmbedTrayPresent(), statusNotifierHost, qtKind_});
+  apply(plan);
+  timer_.setInterval(plan.shown ? kShownLookingMs : kLookingMs);
 }
 
 void TrayWatch::apply(const TrayPlan& plan) {
@@ -119,3 +163,5 @@ void TrayWatch::setIcon(const QIcon& icon) {
 }
 
 }  // namespace tapestra
+
+#include "TrayWatch.moc"

@@ -29,7 +29,9 @@ class TrayWatch {
   TrayWatch(const TrayWatch&) = delete;
   TrayWatch& operator=(const TrayWatch&) = delete;
 
-  // Takes the first look at the session, then one every second.
+  // Takes the first look at the session; then follows the StatusNotifier watcher's signals
+  // and looks for an XEmbed tray every second while no tray shows the icon, every few
+  // seconds while one does (an idle program should hardly ever wake up).
   void start();
   void setIcon(const QIcon& icon);
 
@@ -47,7 +49,10 @@ class TrayWatch {
   std::unique_ptr<StatusNotifierItem> ownItem_;
   bool toldNoTray_ = false;
   bool asking_ = false;
+  bool askAgain_ = false;
+  bool statusNotifierHost_ = false;  // the watcher's last answer
   QTimer timer_;
+  std::unique_ptr<QObject> busListener_;
 };
 
 }  // namespace tapestra
