@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/Configuration.h"
+#include "core/ScopeGuard.h"
 #include "ui_UnitSettings.h"
 
 namespace tapestra {
@@ -153,6 +154,11 @@ TFormSettings::TFormSettings(Settings& settings, SettingsEffects& effects, const
 
 TFormSettings::~TFormSettings() = default;
 
+ScopeGuard<std::function<void()>> TFormSettings::Quietly() {
+  loading_ = true;
+  return ScopeGuard<std::function<void()>>([this] { loading_ = false; });
+}
+
 void TFormSettings::run(const std::function<void()>& handler) {
   if (loading_) return;
   try {
@@ -259,7 +265,7 @@ void TFormSettings::FormCreate() {
 void TFormSettings::loadControls() {
   const Settings& s = editor_.settings();
   auto& ui = *ui_;
-  loading_ = true;
+  const auto quiet = Quietly();
   ui.ButtonCalendarFontName->setText(Text(s.CalendarFontName));
   ui.ButtonCalendarHolidayFontName->setText(Text(s.CalendarHolidayFontName));
   ui.ButtonClockFontName->setText(Text(s.ClockFontName));
@@ -291,15 +297,13 @@ void TFormSettings::loadControls() {
     size = ui.RadioButtonLarge;
   }
   size->setChecked(true);
-  loading_ = false;
 }
 
 void TFormSettings::FormShow() {
   raise();
   activateWindow();
-  loading_ = true;
+  const auto quiet = Quietly();
   ui_->ComboBoxResize->setCurrentText(ResizeModeName(editor_.settings().ResizeMode));
-  loading_ = false;
 }
 
 void TFormSettings::ComboBoxStyleChange() {
@@ -420,7 +424,7 @@ int TFormSettings::selectedRow() const {
 void TFormSettings::fillGrid(int selected) {
   const std::vector<std::string>& days = editor_.settings().SpecialDays;
   QTableWidget* grid = ui_->StringGridSpecial;
-  loading_ = true;
+  const auto quiet = Quietly();
   grid->clearContents();
   grid->setRowCount(std::max<int>(1, static_cast<int>(days.size())));
   for (std::size_t i = 0; i < days.size(); ++i) {
@@ -429,7 +433,6 @@ void TFormSettings::fillGrid(int selected) {
     grid->setItem(static_cast<int>(i), 1, new QTableWidgetItem(Text(row.memo)));
   }
   grid->setCurrentCell(selected, 0);
-  loading_ = false;
 }
 
 void TFormSettings::showRow(int row) {
@@ -446,14 +449,13 @@ void TFormSettings::showRow(int row) {
   if (!shown.fields) return;
   const SpecialDayFields& f = *shown.fields;
   auto& ui = *ui_;
-  loading_ = true;
+  const auto quiet = Quietly();
   ui.SpinEditYear->setRange(thisYear, thisYear + 5);
   ui.SpinEditYear->setValue(f.year);
   ui.SpinEditYear->setVisible(f.hasYear);
   ui.SpinEditMonth->setValue(f.month);
   ui.SpinEditDay->setValue(f.day);
   ui.EditCaption->setText(Text(f.memo));
-  loading_ = false;
 }
 
 SpecialDayFields TFormSettings::editedFields() const {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "core/ScopeGuard.h"
 #include "settings/SettingsEditor.h"
 #include "settings/SpecialDayList.h"
 
@@ -93,6 +94,8 @@ class TFormSettings final : public QDialog {
   // Runs a handler unless the controls are being loaded; an error is shown, not let into
   // the event loop.
   void run(const std::function<void()>& handler);
+  // Filling controls by program: their change signals run no handler until the guard ends.
+  ScopeGuard<std::function<void()>> Quietly();
 
   std::unique_ptr<Ui::TFormSettings> ui_;
   SettingsEditor editor_;

@@ -57,7 +57,8 @@ int main(int argc, char* argv[]) {
   QDir().mkpath(folder.path());
 
   Settings settings;
-  settings.SpecialDays = {"2021/5/3,家族の記念日", "1/1,元日のお祝い", "12/24,クリスマスイブ", "7/7"};
+  settings.SpecialDays = {"2021/5/3,家族の記念日", "1/1,元日のお祝い", "12/24,クリスマスイブ",
+                          "7/7"};
   QuietEffects effects;
   testing::FakeClock clock(testing::At(2021, 3, 15, 10, 0));
   testing::RecordingMessageBox box;
