@@ -72,6 +72,11 @@ const Key kSettingsKeys[] = {
 constexpr std::array<const char*, 9> kResizeModeNames = {
     "Nearest", "Bilinear", "Bicubic", "BSpline", "Hermite", "Mitchell", "Bell", "Lanczos", "Lagrange"};
 
+// How many entries the style lists of the display settings have.
+constexpr int kWallpaperStyleCount = 10;
+constexpr int kMonthStyleCount = 4;
+constexpr int kDayStyleCount = 3;
+
 const char* BoolText(bool value) { return value ? "1" : "0"; }
 
 // Reads every key of the table; a missing key or a malformed number gives the field's default.
@@ -170,6 +175,11 @@ void ReadIni(const IniFile& ini, Settings& s, MenuState& menu, std::vector<std::
 
   s.ResizeMode = ResizeModeFromName(ini.readString("Settings", "ResizeMode", "rmBilinear"));
   ReadKeys(ini, "Settings", kSettingsKeys, s);
+  // A style number outside its list (255 is the index -1 of a list with nothing chosen, or a
+  // hand edit) would index past the composer's and the calendar's tables: the first style.
+  if (s.WallpaperStyleNo >= kWallpaperStyleCount) s.WallpaperStyleNo = 0;
+  if (s.CalendarMonthStyleIndex >= kMonthStyleCount) s.CalendarMonthStyleIndex = 0;
+  if (s.CalendarDayStyleIndex >= kDayStyleCount) s.CalendarDayStyleIndex = 0;
   s.WallPaperStyle = WallPaperStyleFor(s.WallpaperStyleNo);
 
   s.SpecialDays.clear();

@@ -85,6 +85,27 @@ TEST(ReadIni, OddValuesFollowTheKindRules) {
   EXPECT_EQ(l.s.SpecialDays, (std::vector<std::string>{"12/24,Eve", "2021/3/5"}));  // file order
 }
 
+TEST(ReadIni, StyleNumbersOutsideTheirListsReadAsTheFirstStyle) {
+  struct Case {
+    const char* text;
+    int wallpaper, month, day;
+  } cases[] = {
+      {"WallpaperStyleNo=255\nCalendarMonthStyleIndex=255\nCalendarDayStyleIndex=255\n", 0, 0, 0},
+      {"WallpaperStyleNo=10\nCalendarMonthStyleIndex=4\nCalendarDayStyleIndex=3\n", 0, 0, 0},
+      {"WallpaperStyleNo=-1\nCalendarMonthStyleIndex=-1\nCalendarDayStyleIndex=-1\n", 0, 0, 0},
+      {"WallpaperStyleNo=9\nCalendarMonthStyleIndex=3\nCalendarDayStyleIndex=2\n", 9, 3, 2},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    WriteFile(dir.folder() + "t.ini", std::string("[Settings]\n") + c.text);
+    const Loaded l = Read(dir.folder() + "t.ini");
+    EXPECT_EQ(l.s.WallpaperStyleNo, c.wallpaper) << c.text;
+    EXPECT_EQ(l.s.WallPaperStyle, WallPaperStyleFor(c.wallpaper)) << c.text;
+    EXPECT_EQ(l.s.CalendarMonthStyleIndex, c.month) << c.text;
+    EXPECT_EQ(l.s.CalendarDayStyleIndex, c.day) << c.text;
+  }
+}
+
 TEST(ResizeModeNames, ExactNamesOnlyElseBilinear) {
   const std::pair<const char*, TResizeMode> cases[] = {
       {"Lanczos", TResizeMode::rmLanczos},   {"Nearest", TResizeMode::rmNearest},
