@@ -7,8 +7,10 @@
 #include "app/UnitMain.h"
 #include "calendar/UnitCalendar.h"
 #include "calendar/UnitCalendarTransparent.h"
+#include "clock/HandsData.h"
 #include "core/DesktopWidgetsHub.h"
 #include "exif/UnitInfo.h"
+#include "imaging/ColorAnalysis.h"
 #include "imaging/Composer.h"
 #include "library/LibraryOpen.h"
 #include "library/LibraryRotation.h"
@@ -16,7 +18,9 @@
 #include "library/UnitAuto.h"
 #include "library/UnitPics.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/picture/PictureDecoder.h"
 #include "platform/qt/QtTranslations.h"
+#include "settings/UnitSettings.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Random.h"
 #include "platform/system/SingleInstance.h"
@@ -37,10 +41,60 @@ class ComposerChanger final : public WallpaperChanger {
   bool ChangeWallpaper(const std::string& fileName) override {
     return composer_ != nullptr && composer_->ChangeWallpaper(fileName);
   }
+  void ChangeBackground(TColor colour) {
+    if (composer_ != nullptr) composer_->ChangeBackground(colour);
+  }
 
  private:
   Desktop& desktop_;
   std::unique_ptr<WallpaperComposer> composer_;
+};
+
+// What the display settings dialog changes outside the settings model.
+class ProgramSettingsEffects final : public SettingsEffects {
+ public:
+  ProgramSettingsEffects(ComposerChanger& changer, Desktop& desktop, DesktopWidgets& widgets,
+                         const MenuState& menu, std::string handsFile)
+      : changer_(changer),
+        desktop_(desktop),
+        widgets_(widgets),
+        menu_(menu),
+        handsFile_(std::move(handsFile)) {}
+
+  void ChangeWallpaper(const std::string& fileName) override { changer_.ChangeWallpaper(fileName); }
+  void ChangeBackground(TColor color) override { changer_.ChangeBackground(color); }
+  TColor GetBackground() override { return desktop_.backgroundColor(); }
+  std::optional<TColor> GetPictureColor(const std::string& fileName, PictureColor which) override {
+    Bitmap24 bmp;
+    LoadPicture(fileName, bmp);
+    if (bmp.empty()) return std::nullopt;
+    switch (which) {
+      case PictureColor::Bright:
+        return GetBrightColor(bmp);
+      case PictureColor::Dark:
+        return GetDarkColor(bmp);
+      case PictureColor::Average:
+        break;
+    }
+    return GetAverageColor(bmp);
+  }
+  bool CalendarShown() override { return menu_.PM_Show_Calendar; }
+  void RedrawCalendar() override { widgets_.RedrawCalendar(); }
+  void ApplyCalendarBackdrop() override { widgets_.ApplyCalendarBackdrop(); }
+  bool ClockShown() override { return menu_.PM_Show_Clock; }
+  std::int32_t CountHands() override { return tapestra::CountHands(handsFile_); }
+  void ChangeClockSize() override { widgets_.ChangeClockSize(); }
+  void GetFrame() override { widgets_.RedrawClock(); }
+  void RedrawHands() override { widgets_.RedrawClock(); }
+  void ApplyDigit() override { widgets_.RedrawClock(); }
+  void ApplyClockBackdrop() override { widgets_.ApplyClockBackdrop(); }
+
+ private:
+  ComposerChanger& changer_;
+  Desktop& desktop_;
+  DesktopWidgets& widgets_;
+  const MenuState& menu_;
+  std::string handsFile_;
 };
 
 }  // namespace
@@ -104,12 +158,16 @@ int main(int argc, char* argv[]) {
   auto FormPics = std::make_unique<TFormPics>(FormMain->core(), FormMain->messageBox(), library,
                                               rotation, [&] { FormMain->showMenuState(); });
   auto FormAuto = std::make_unique<TFormAuto>(FormMain->core(), FormMain->messageBox(), library);
-  StubWindow FormSettings("FormSettings");
+  ProgramSettingsEffects settingsEffects(changer, *desktop, widgets, FormMain->core().menu(),
+                                         FormMain->core().settings().INIPath + "Hands.dat");
+  auto FormSettings = std::make_unique<TFormSettings>(FormMain->core().settings(), settingsEffects,
+                                                      clock, FormMain->messageBox());
   auto FormInfo = std::make_unique<TFormInfo>(
       FormMain->messageBox(),
       PictureFacts{[&](const std::string& path) { return library.GetCategoryName(path); },
                    [&](const std::string& path) { return library.GetPictureInfo(path); }});
   FormMain->setDialogs(FormPics.get(), FormAuto.get());
+  FormMain->setSettingsDialog(FormSettings.get());
   FormMain->setInfoDialog([&](const std::string& path) { FormInfo->TrayIcon1DblClick(path); });
 
   int status = 0;

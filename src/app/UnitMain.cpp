@@ -10,6 +10,7 @@
 #include "core/Configuration.h"
 #include "platform/qt/PictureFileDialog.h"
 #include "platform/qt/TrayWatch.h"
+#include "platform/system/DataFolder.h"
 
 namespace tapestra {
 
@@ -151,7 +152,10 @@ void TFormMain::PM_ChangeClick() {
   showMenuState();
 }
 
-void TFormMain::PM_SetClick() {}
+void TFormMain::PM_SetClick() {
+  if (FormSettings != nullptr) FormSettings->exec();
+  showMenuState();
+}
 void TFormMain::PM_Show_CalendarClick() {
   core_.PM_Show_CalendarClick();
   showMenuState();

@@ -37,6 +37,7 @@ class TFormMain : public QWidget {
   // The dialogs the tray opens modally; made after the main window.
   // The information dialog, shown for the current picture by a double click on the icon.
   void setInfoDialog(std::function<void(const std::string&)> show) { showInfo_ = std::move(show); }
+  void setSettingsDialog(QDialog* settings) { FormSettings = settings; }
   void setDialogs(QDialog* pics, QDialog* autoChange) {
     FormPics = pics;
     FormAuto = autoChange;
@@ -86,6 +87,7 @@ class TFormMain : public QWidget {
   QAction* PM_Move_Clock = nullptr;
   QDialog* FormPics = nullptr;
   QDialog* FormAuto = nullptr;
+  QDialog* FormSettings = nullptr;
   std::function<void(const std::string&)> showInfo_;
   QTimer Timer1;
   int shownIcon_ = 0;  // the image the tray shows now
