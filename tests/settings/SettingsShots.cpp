@@ -1,4 +1,4 @@
-// Pictures of the display settings dialog for a look by eye: every tab at the design size,
+// Pictures of the display settings dialog for a look by eye: every tab at its 268 × 441 size,
 // with a few special days, saved as PNG files into the folder given.
 //
 //   QT_QPA_PLATFORM=offscreen settings_dialog_shots /tmp/shots
