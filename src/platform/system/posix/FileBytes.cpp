@@ -124,4 +124,43 @@ bool ReplaceFileContent(const std::string& path, const std::string& content, std
   return true;
 }
 
+bool CreateFileIfMissing(const std::string& path, const std::string& content, std::string* error) {
+  auto fail = [&](const char* what, int err) {
+    if (error != nullptr) *error = std::string(what) + ": " + std::strerror(err);
+    return false;
+  };
+  struct stat existing {};
+  if (::lstat(path.c_str(), &existing) == 0) return fail("not replaced", EEXIST);
+  std::string templ = path + ".XXXXXX";
+  const int fd = ::mkstemp(templ.data());
+  if (fd < 0) return fail("cannot create a temporary file", errno);
+  ::fchmod(fd, 0644);
+  const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
+  const int writeErrno = errno;
+  ::close(fd);
+  if (!written) {
+    ::unlink(templ.c_str());
+    return fail("cannot write the file", writeErrno);
+  }
+  // link() fails when the name is taken, where rename() would replace what is there.
+  const bool linked = ::link(templ.c_str(), path.c_str()) == 0;
+  const int linkErrno = errno;
+  if (linked || linkErrno == EEXIST) {
+    ::unlink(templ.c_str());
+    return linked || fail("not replaced", EEXIST);
+  }
+  // A file system without hard links: create the name exclusively and write it there.
+  ::unlink(templ.c_str());
+  const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (out < 0) return fail("cannot create the file", errno);
+  const bool ok = WriteAll(out, content) && ::fsync(out) == 0;
+  const int outErrno = errno;
+  ::close(out);
+  if (!ok) {
+    ::unlink(path.c_str());
+    return fail("cannot write the file", outErrno);
+  }
+  return true;
+}
+
 }  // namespace tapestra

@@ -83,6 +83,7 @@ class X11DesktopWindow : public X11EventSink {
   QRect geometry_;
   bool shown_ = false;
   bool moveMode_ = false;
+  bool resizable_ = true;
 
   bool argb() const { return argb_; }
   Window window() const { return window_; }
@@ -370,6 +371,12 @@ class X11DesktopWindow : public X11EventSink {
     size.height = std::max(1, geometry_.height());
     size.min_width = 1;
     size.min_height = 1;
+    if (moveMode_ && !resizable_) {
+      // Minimum and maximum alike: the manager offers no resizing.
+      size.flags |= PMaxSize;
+      size.min_width = size.max_width = size.width;
+      size.min_height = size.max_height = size.height;
+    }
     size.win_gravity = StaticGravity;
     XSetWMNormalHints(d, window_, &size);
     Atom deleteWindow = x_.atom("WM_DELETE_WINDOW");
@@ -378,9 +385,9 @@ class X11DesktopWindow : public X11EventSink {
     setCardinal("_NET_WM_DESKTOP", 0xFFFFFFFFul);
     if (moveMode_) {
       setAtoms("_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_NORMAL"});
-      // flags: functions given; functions: resize, move, close (no minimising or maximising
-      // a widget); decorations as the manager likes
-      const unsigned long motif[5] = {1, 2 | 4 | 32, 0, 0, 0};
+      // flags: functions given; functions: resize (unless the size is fixed), move, close
+      // (no minimising or maximising a widget); decorations as the manager likes
+      const unsigned long motif[5] = {1, (resizable_ ? 2ul : 0ul) | 4 | 32, 0, 0, 0};
       XChangeProperty(d, window_, x_.atom("_MOTIF_WM_HINTS"), x_.atom("_MOTIF_WM_HINTS"), 32,
                       PropModeReplace, reinterpret_cast<const unsigned char*>(motif), 5);
     } else {
@@ -645,6 +652,8 @@ class X11WidgetWindow final : public DesktopWidgetWindow, public X11DesktopWindo
     showWindow();
   }
   bool moveMode() const override { return moveMode_; }
+  void setResizable(bool on) override { resizable_ = on; }
+  bool resizable() const override { return resizable_; }
   void setSeeThrough(bool on) override {
     if (on == seeThrough_) return;
     seeThrough_ = on;
