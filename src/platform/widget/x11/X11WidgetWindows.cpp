@@ -630,7 +630,10 @@ class X11WidgetWindow final : public DesktopWidgetWindow, public X11DesktopWindo
 
   void setPicture(const QImage& picture) override {
     picture_ = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Only the picture changed: what lies behind it is still the same (a clock's second).
+    keepBehind_ = true;
     redraw();
+    keepBehind_ = false;
   }
   QImage picture() const override { return picture_; }
   QRect geometry() const override { return geometry_; }
@@ -695,11 +698,15 @@ class X11WidgetWindow final : public DesktopWidgetWindow, public X11DesktopWindo
       out = src;
       input = Shape{false, AlphaRegion(Pixels(src), src.width(), src.height(), Stride(src))};
     } else if (mode == WidgetBlending::OverWallpaper) {
-      QImage behind = x_.wallpaper(geometry_);
-      if (behind.isNull()) return;
-      behind = behind.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-      if (backdrop_ != nullptr) backdrop_->blendOnto(behind, geometry_.topLeft());
-      ComposeOver(Pixels(src), Pixels(behind), Pixels(out), count);
+      // Every other redraw follows a change of wallpaper, place, size or backdrop, so the
+      // wallpaper is read and the backdrop blended anew.
+      if (!keepBehind_ || behind_.size() != geometry_.size()) {
+        behind_ = x_.wallpaper(geometry_);
+        if (behind_.isNull()) return;
+        behind_ = behind_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (backdrop_ != nullptr) backdrop_->blendOnto(behind_, geometry_.topLeft());
+      }
+      ComposeOver(Pixels(src), Pixels(behind_), Pixels(out), count);
       bounding = Shape{false, AlphaRegion(Pixels(src), src.width(), src.height(), Stride(src))};
       input = bounding;
     } else {
@@ -755,6 +762,9 @@ class X11WidgetWindow final : public DesktopWidgetWindow, public X11DesktopWindo
 
  private:
   QImage picture_;
+  // The wallpaper with the backdrop blended in, as behind the window at the last redraw.
+  QImage behind_;
+  bool keepBehind_ = false;
   bool seeThrough_ = true;
   X11BackdropWindow* backdrop_ = nullptr;
 };
