@@ -40,8 +40,6 @@ class RecordingWidget final : public DesktopWidgetWindow {
   void lower() override {}
   void setMoveMode(bool on) override { moveMode_ = on; }
   bool moveMode() const override { return moveMode_; }
-  void setResizable(bool on) override { resizable_ = on; }
-  bool resizable() const override { return resizable_; }
   void setSeeThrough(bool on) override { seeThrough_ = on; }
   bool seeThrough() const override { return seeThrough_; }
   void setBackdrop(DesktopBackdropWindow* backdrop) override { backdrop_ = backdrop; }
@@ -54,7 +52,7 @@ class RecordingWidget final : public DesktopWidgetWindow {
  private:
   QImage picture_;
   QRect geometry_;
-  bool visible_ = false, moveMode_ = false, seeThrough_ = true, resizable_ = true;
+  bool visible_ = false, moveMode_ = false, seeThrough_ = true;
 };
 
 // A data folder with a configuration, the clock and its backdrop.

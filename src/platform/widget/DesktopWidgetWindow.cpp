@@ -23,8 +23,6 @@ class MemoryWidgetWindow final : public DesktopWidgetWindow {
   void lower() override {}
   void setMoveMode(bool on) override { moveMode_ = on; }
   bool moveMode() const override { return moveMode_; }
-  void setResizable(bool on) override { resizable_ = on; }
-  bool resizable() const override { return resizable_; }
   void setSeeThrough(bool on) override { seeThrough_ = on; }
   bool seeThrough() const override { return seeThrough_; }
   void setBackdrop(DesktopBackdropWindow*) override {}
@@ -34,7 +32,7 @@ class MemoryWidgetWindow final : public DesktopWidgetWindow {
  private:
   QImage picture_;
   QRect geometry_;
-  bool visible_ = false, moveMode_ = false, seeThrough_ = true, resizable_ = true;
+  bool visible_ = false, moveMode_ = false, seeThrough_ = true;
 };
 
 class MemoryBackdropWindow final : public DesktopBackdropWindow {

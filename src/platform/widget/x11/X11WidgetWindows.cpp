@@ -83,7 +83,6 @@ class X11DesktopWindow : public X11EventSink {
   QRect geometry_;
   bool shown_ = false;
   bool moveMode_ = false;
-  bool resizable_ = true;
 
   bool argb() const { return argb_; }
   Window window() const { return window_; }
@@ -138,6 +137,8 @@ class X11DesktopWindow : public X11EventSink {
   virtual void geometryChangedByUser(bool moved, bool resized) = 0;
   virtual void clicked(Qt::MouseButton, const QPoint&) = 0;
   virtual void closeRequested() { hideWindow(); }
+  // Whether move mode's frame may resize the window.
+  virtual bool frameResizes() const { return true; }
 
   void handleEvent(const XEvent& event) override {
     switch (event.type) {
@@ -371,7 +372,7 @@ class X11DesktopWindow : public X11EventSink {
     size.height = std::max(1, geometry_.height());
     size.min_width = 1;
     size.min_height = 1;
-    if (moveMode_ && !resizable_) {
+    if (moveMode_ && !frameResizes()) {
       // Minimum and maximum alike: the manager offers no resizing.
       size.flags |= PMaxSize;
       size.min_width = size.max_width = size.width;
@@ -387,7 +388,7 @@ class X11DesktopWindow : public X11EventSink {
       setAtoms("_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_NORMAL"});
       // flags: functions given; functions: resize (unless the size is fixed), move, close
       // (no minimising or maximising a widget); decorations as the manager likes
-      const unsigned long motif[5] = {1, (resizable_ ? 2ul : 0ul) | 4 | 32, 0, 0, 0};
+      const unsigned long motif[5] = {1, (frameResizes() ? 2ul : 0ul) | 4 | 32, 0, 0, 0};
       XChangeProperty(d, window_, x_.atom("_MOTIF_WM_HINTS"), x_.atom("_MOTIF_WM_HINTS"), 32,
                       PropModeReplace, reinterpret_cast<const unsigned char*>(motif), 5);
     } else {
@@ -655,8 +656,7 @@ class X11WidgetWindow final : public DesktopWidgetWindow, public X11DesktopWindo
     showWindow();
   }
   bool moveMode() const override { return moveMode_; }
-  void setResizable(bool on) override { resizable_ = on; }
-  bool resizable() const override { return resizable_; }
+  bool frameResizes() const override { return resizable(); }
   void setSeeThrough(bool on) override {
     if (on == seeThrough_) return;
     seeThrough_ = on;
