@@ -14,6 +14,8 @@
 
 #include "core/AppCore.h"
 #include "core/DesktopWidgetsStub.h"
+#include "library/LibraryRotation.h"
+#include "library/PlatformPictureDatabase.h"
 #include "library/UnitPics.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Random.h"
@@ -45,6 +47,8 @@ struct World {
   NoChanger changer;
   DesktopWidgetsStub widgets;
   AppCore core{clock, random, box, changer, widgets};
+  PictureDatabase library{PlatformPictureDatabaseOptions()};
+  LibraryRotation rotation{library};
 };
 
 QApplication& App() {
@@ -76,17 +80,22 @@ World& world() {
                       "/IMG_" + std::to_string(100000 + i) + ".jpg");
     }
     db.AppendPictures(paths);
+    db.Close();
+    if (!created->library.Open(s.INIPath + "Lumeno.sdb")) throw std::runtime_error("reopen");
+    created->core.SetLibrary(&created->rotation);
     return created;
   }();
   return *w;
 }
 
-// FormCreate at start-up: the library is opened and, in sequential order, the rotation list
-// of the active group (100 000 paths) is read.
+// Start-up: the library is opened and, in sequential order, the group dialog's FormCreate
+// reads the rotation list of the active group (100 000 paths).
 void BM_CreateGroupDialog_100k(benchmark::State& state) {
   World& w = world();
+  const std::string path = w.library.path();
   for (auto _ : state) {
-    TFormPics pics(w.core, w.box, {}, {});
+    w.library.Open(path);
+    TFormPics pics(w.core, w.box, w.library, w.rotation, {});
     benchmark::DoNotOptimize(w.core.Pictures().data());
   }
   state.counters["rotation"] = static_cast<double>(w.core.Pictures().size());
@@ -97,8 +106,8 @@ BENCHMARK(BM_CreateGroupDialog_100k)->Unit(benchmark::kMillisecond);
 // asks for its visible rows, and the window is painted.
 void BM_ShowGroupDialog_100k(benchmark::State& state) {
   World& w = world();
-  TFormPics pics(w.core, w.box, {}, {});
-  pics.database().SelectCategory(1);
+  TFormPics pics(w.core, w.box, w.library, w.rotation, {});
+  w.library.SelectCategory(1);
   auto* grid = pics.findChild<QTableView*>(QStringLiteral("DBGridPictures"));
   for (auto _ : state) {
     pics.show();
@@ -116,8 +125,8 @@ BENCHMARK(BM_ShowGroupDialog_100k)->Unit(benchmark::kMillisecond);
 // The user scrolls to the end of the big group and back.
 void BM_ScrollGroupDialog_100k(benchmark::State& state) {
   World& w = world();
-  TFormPics pics(w.core, w.box, {}, {});
-  pics.database().SelectCategory(1);
+  TFormPics pics(w.core, w.box, w.library, w.rotation, {});
+  w.library.SelectCategory(1);
   pics.show();
   QApplication::processEvents();
   auto* grid = pics.findChild<QTableView*>(QStringLiteral("DBGridPictures"));

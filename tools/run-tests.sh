@@ -6,14 +6,17 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash tools/install-deps.sh test
 
+# The layout of every C++ file is .clang-format's (tools/check-format.sh --fix mends it).
+bash tools/check-format.sh
+
 jobs=$(nproc)
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPESTRA_WERROR=ON
 cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 
-# A short libFuzzer run of every parser of outside data (INI, BMP, any picture file).
+# A short libFuzzer run of every parser of outside data (INI, BMP, any picture file, Exif).
 if [ "${TAPESTRA_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
-  fuzzers="fuzz_ini_file fuzz_bmp_reader fuzz_load_picture fuzz_hands_data"
+  fuzzers="fuzz_ini_file fuzz_bmp_reader fuzz_load_picture fuzz_hands_data fuzz_exif"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTAPESTRA_FUZZ=ON -DTAPESTRA_BUILD_BENCH=OFF
   # shellcheck disable=SC2086

@@ -3,13 +3,17 @@
 #include <QLoggingCategory>
 #include <memory>
 
-#include "imaging/Composer.h"
 #include "app/StubWindow.h"
 #include "app/UnitMain.h"
+#include "imaging/Composer.h"
+#include "library/LibraryOpen.h"
+#include "library/LibraryRotation.h"
+#include "library/PlatformPictureDatabase.h"
 #include "library/UnitAuto.h"
 #include "library/UnitPics.h"
-#include "platform/system/Clock.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/qt/QtTranslations.h"
+#include "platform/system/Clock.h"
 #include "platform/system/Random.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/TerminationSignals.h"
@@ -23,7 +27,9 @@ constexpr char kMutexName[] = "8E3F1C2A-5B7D-4E9A-9C61-2F4B8D0A7E35";
 class ComposerChanger final : public WallpaperChanger {
  public:
   explicit ComposerChanger(Desktop& desktop) : desktop_(desktop) {}
-  void bind(Settings& settings) { composer_ = std::make_unique<WallpaperComposer>(settings, desktop_); }
+  void bind(Settings& settings) {
+    composer_ = std::make_unique<WallpaperComposer>(settings, desktop_);
+  }
   bool ChangeWallpaper(const std::string& fileName) override {
     return composer_ != nullptr && composer_->ChangeWallpaper(fileName);
   }
@@ -44,6 +50,8 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's own texts (file dialogs, message box buttons) in the program's language.
+  InstallQtJapanese(app);
   // A damaged picture is simply skipped; the image plugins need not say so on every change.
   QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
 
@@ -51,6 +59,9 @@ int main(int argc, char* argv[]) {
   SystemRandom random;
   const std::unique_ptr<Desktop> desktop = CreateDesktopForSession();
   ComposerChanger changer(*desktop);
+  // The picture library and the rotation's reading of it outlive every window that uses them.
+  PictureDatabase library(PlatformPictureDatabaseOptions());
+  LibraryRotation rotation(library);
 
   // Each window is complete before the next is made: the main window reads the
   // configuration that the others rely on.
@@ -61,17 +72,25 @@ int main(int argc, char* argv[]) {
   StubWindow FormClock("FormClock");
   StubWindow FormClockTransparent("FormClockTransparent");
 
-  // A library that cannot be opened ends the program through the exit command; the message
-  // loop has not started yet, so remember it and skip the loop.
+  // The library is opened where the group dialog is made: it needs the data folder that the
+  // main window has found. One that cannot be opened ends the program through the exit
+  // command; the message loop has not started yet, so remember it and skip the loop.
   bool exitRequested = false;
-  auto FormPics = std::make_unique<TFormPics>(
-      FormMain->core(), FormMain->messageBox(),
-      [&] {
-        exitRequested = true;
-        FormMain->PM_ExitClick();
-      },
-      [&] { FormMain->showMenuState(); });
-  auto FormAuto = std::make_unique<TFormAuto>(FormMain->core(), FormMain->messageBox(), FormPics->database());
+  switch (
+      OpenPictureLibrary(library, FormMain->core().settings().INIPath, FormMain->messageBox())) {
+    case LibraryOpenResult::Opened:
+      FormMain->core().SetLibrary(&rotation);
+      break;
+    case LibraryOpenResult::NoDataFolder:
+      break;
+    case LibraryOpenResult::Failed:
+      exitRequested = true;
+      FormMain->PM_ExitClick();
+      break;
+  }
+  auto FormPics = std::make_unique<TFormPics>(FormMain->core(), FormMain->messageBox(), library,
+                                              rotation, [&] { FormMain->showMenuState(); });
+  auto FormAuto = std::make_unique<TFormAuto>(FormMain->core(), FormMain->messageBox(), library);
   StubWindow FormSettings("FormSettings");
   StubWindow FormInfo("FormInfo");
   FormMain->setDialogs(FormPics.get(), FormAuto.get());
@@ -80,7 +99,7 @@ int main(int argc, char* argv[]) {
   if (!exitRequested) {
     // The start-up change comes after the library is loaded, so "at start" shows a picture.
     FormMain->StartSchedule();
-    InstallTerminationHandler([&FormMain] { FormMain->PM_ExitClick(); });
+    InstallTerminationHandler([&FormMain] { FormMain->ExitFromSignal(); });
     status = QApplication::exec();
   }
   FormMain->FormDestroy();

@@ -5,13 +5,12 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSystemTrayIcon>
-#include <iostream>
 
 #include "core/Configuration.h"
 #include "app/TrayIcons.h"
 #include "platform/system/DataFolder.h"
 #include "platform/qt/PictureFileDialog.h"
+#include "platform/qt/TrayWatch.h"
 
 namespace tapestra {
 
@@ -22,13 +21,14 @@ TFormMain::TFormMain(WallpaperChanger& changer, const Clock& clock, Random& rand
   ImageList1[1] = MakeTrayIcon(1);
   buildMenu();
 
-  TrayIcon1 = new QSystemTrayIcon(ImageList1[0], this);
-  TrayIcon1->setToolTip(QStringLiteral("Tapestra"));
-  TrayIcon1->setContextMenu(PM);
-  connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-    if (r == QSystemTrayIcon::DoubleClick) TrayIcon1DblClick();
-  });
-  showTrayWhenAvailable();
+  // Shown whichever tray the session has, also one that starts later.
+  TrayIcon1 = std::make_unique<TrayWatch>(QStringLiteral("Tapestra"), PM,
+                                          [this](QSystemTrayIcon::ActivationReason r) {
+                                            if (r == QSystemTrayIcon::DoubleClick)
+                                              TrayIcon1DblClick();
+                                          });
+  TrayIcon1->setIcon(ImageList1[0]);
+  TrayIcon1->start();
 
   const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
   const std::string appData = GetAppDataPath();
@@ -36,7 +36,8 @@ TFormMain::TFormMain(WallpaperChanger& changer, const Clock& clock, Random& rand
   PrepareDataFolder(DataFolderIn(appData));
   core_.LoadConfiguration(appData, (exe + QStringLiteral(".ini")).toStdString());
   // Said now rather than at the first write: without the folder there is no library either.
-  if (!EnsureFolder(core_.settings().INIPath)) messageBox_.error(FolderErrorMessage(core_.settings().INIPath));
+  if (!EnsureFolder(core_.settings().INIPath))
+    messageBox_.error(FolderErrorMessage(core_.settings().INIPath));
   showMenuState();
 
   Timer1.setInterval(500);
@@ -51,7 +52,9 @@ void TFormMain::StartSchedule() {
   Timer1.start();
 }
 
-void TFormMain::FormDestroy() { core_.WriteIni(); }
+void TFormMain::FormDestroy() {
+  core_.WriteIni();
+}
 
 QAction* TFormMain::addItem(const char* name, const QString& caption, void (TFormMain::*handler)(),
                             bool checkable) {
@@ -65,7 +68,8 @@ QAction* TFormMain::addItem(const char* name, const QString& caption, void (TFor
 void TFormMain::buildMenu() {
   PM = new QMenu(this);
   PM->setObjectName(QStringLiteral("PM"));
-  PM_Auto = addItem("PM_Auto", QStringLiteral("オートチェンジ On/Off"), &TFormMain::PM_AutoClick, true);
+  PM_Auto =
+      addItem("PM_Auto", QStringLiteral("オートチェンジ On/Off"), &TFormMain::PM_AutoClick, true);
   PM_Prev = addItem("PM_Prev", QStringLiteral("前画像"), &TFormMain::PM_PrevClick);
   PM_Next = addItem("PM_Next", QStringLiteral("次画像"), &TFormMain::PM_NextClick);
   PM->addSeparator()->setObjectName(QStringLiteral("N3"));
@@ -80,8 +84,10 @@ void TFormMain::buildMenu() {
   PM_Move_Calendar = addItem("PM_Move_Calendar", QStringLiteral("カレンダー移動"),
                              &TFormMain::PM_Move_CalendarClick, true);
   PM->addSeparator()->setObjectName(QStringLiteral("N1"));
-  PM_Show_Clock = addItem("PM_Show_Clock", QStringLiteral("クロック"), &TFormMain::PM_Show_ClockClick, true);
-  PM_Move_Clock = addItem("PM_Move_Clock", QStringLiteral("クロック移動"), &TFormMain::PM_Move_ClockClick, true);
+  PM_Show_Clock =
+      addItem("PM_Show_Clock", QStringLiteral("クロック"), &TFormMain::PM_Show_ClockClick, true);
+  PM_Move_Clock = addItem("PM_Move_Clock", QStringLiteral("クロック移動"),
+                          &TFormMain::PM_Move_ClockClick, true);
   PM->addSeparator()->setObjectName(QStringLiteral("N5"));
   addItem("PM_Version", QStringLiteral("バージョン"), &TFormMain::PM_VersionClick);
   addItem("PM_Exit", QStringLiteral("終了"), &TFormMain::PM_ExitClick);
@@ -100,24 +106,6 @@ void TFormMain::showMenuState() {
   PM_Move_Clock->setEnabled(m.PM_Move_Clock_Enabled);
   PM_Move_Clock->setChecked(m.PM_Move_Clock);
   TrayIcon1->setIcon(ImageList1[m.TrayIconIndex == 1 ? 1 : 0]);
-}
-
-// Without a tray host (none started yet at login) the icon would be lost: keep running and
-// show it as soon as a tray appears.
-void TFormMain::showTrayWhenAvailable() {
-  if (QSystemTrayIcon::isSystemTrayAvailable()) {
-    TrayIcon1->show();
-    return;
-  }
-  std::cerr << "tapestra: no system tray is available yet; the icon appears when one starts\n";
-  trayWatch_.setInterval(1000);
-  connect(&trayWatch_, &QTimer::timeout, this, [this] {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-    trayWatch_.stop();
-    TrayIcon1->hide();
-    TrayIcon1->show();
-  });
-  trayWatch_.start();
 }
 
 void TFormMain::Timer1Timer() {
@@ -159,15 +147,28 @@ void TFormMain::PM_ChangeClick() {
 }
 
 void TFormMain::PM_SetClick() {}
-void TFormMain::PM_Show_CalendarClick() { showMenuState(); }
-void TFormMain::PM_Move_CalendarClick() { showMenuState(); }
-void TFormMain::PM_Show_ClockClick() { showMenuState(); }
-void TFormMain::PM_Move_ClockClick() { showMenuState(); }
+void TFormMain::PM_Show_CalendarClick() {
+  showMenuState();
+}
+void TFormMain::PM_Move_CalendarClick() {
+  showMenuState();
+}
+void TFormMain::PM_Show_ClockClick() {
+  showMenuState();
+}
+void TFormMain::PM_Move_ClockClick() {
+  showMenuState();
+}
 void TFormMain::TrayIcon1DblClick() {}
 
 void TFormMain::PM_VersionClick() {
   messageBox_.information(std::string("<Tapestra>") + "(64bit) " + "ver. 0.2.6 (January 2021)" +
                           "\n" + "デスクトップの壁紙・カレンダー・時計");
+}
+
+void TFormMain::ExitFromSignal() {
+  messageBox_.toStandardError();
+  PM_ExitClick();
 }
 
 void TFormMain::PM_ExitClick() {

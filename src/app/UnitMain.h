@@ -12,9 +12,10 @@
 class QAction;
 class QDialog;
 class QMenu;
-class QSystemTrayIcon;
 
 namespace tapestra {
+
+class TrayWatch;
 
 // The hidden main window: owns the tray icon, its menu, the main timer and the logic core.
 class TFormMain : public QWidget {
@@ -52,6 +53,9 @@ class TFormMain : public QWidget {
   void PM_Move_ClockClick();
   void PM_VersionClick();
   void PM_ExitClick();
+  // The exit sequence for SIGTERM and SIGINT: failures are reported on standard error, since
+  // a logging-out session cannot wait for a box to be clicked.
+  void ExitFromSignal();
   void Timer1Timer();
   void TrayIcon1DblClick();
 
@@ -59,13 +63,12 @@ class TFormMain : public QWidget {
   void buildMenu();
   QAction* addItem(const char* name, const QString& caption, void (TFormMain::*handler)(),
                    bool checkable = false);
-  void showTrayWhenAvailable();
 
   QtMessageBox messageBox_;
   DesktopWidgetsStub widgets_;
   AppCore core_;
 
-  QSystemTrayIcon* TrayIcon1 = nullptr;
+  std::unique_ptr<TrayWatch> TrayIcon1;
   QIcon ImageList1[2];
   QMenu* PM = nullptr;
   QAction* PM_Auto = nullptr;
@@ -78,7 +81,6 @@ class TFormMain : public QWidget {
   QDialog* FormPics = nullptr;
   QDialog* FormAuto = nullptr;
   QTimer Timer1;
-  QTimer trayWatch_;
 };
 
 }  // namespace tapestra

@@ -7,6 +7,7 @@
 #include "core/Configuration.h"
 #include "core/Scheduler.h"
 #include "platform/system/DataFolder.h"
+#include "platform/system/FileBytes.h"
 
 namespace tapestra {
 
@@ -20,6 +21,8 @@ void AppCore::LoadConfiguration(const std::string& appData, const std::string& c
   settings_.INIPath = DataFolderIn(appData);
   settings_.OriginalFile = settings_.INIPath + "_WallPaper.bmp";
   pictures_.clear();
+  // A save killed half-way leaves its temporary file; nothing else will ever remove it.
+  RemoveStaleReplacements(settings_.INIPath + settings_.INIFile);
   ReadIni(IniFile(settings_.INIPath + settings_.INIFile), settings_, menu_, pictures_);
 }
 
@@ -39,7 +42,9 @@ void AppCore::StartSchedule() {
   flag1_ = true;
 }
 
-void AppCore::RestartSchedule() { nextChangeTime_ = ComputeNextChangeTime(settings_, clock_.now()).next; }
+void AppCore::RestartSchedule() {
+  nextChangeTime_ = ComputeNextChangeTime(settings_, clock_.now()).next;
+}
 
 void AppCore::Timer1Timer() {
   const TDateTime now = clock_.now();
@@ -80,16 +85,77 @@ void AppCore::PM_AutoClick() {
 }
 
 void AppCore::LoadPictures() {
-  pictures_ = library_ != nullptr ? library_->RotationPaths(settings_.AllCategories, settings_.Category)
-                                  : std::vector<std::string>();
+  pictures_ = library_ != nullptr
+                  ? library_->RotationPaths(settings_.AllCategories, settings_.Category)
+                  : std::vector<std::string>();
   if (settings_.RB_Rnd) RandomizeList(pictures_);
-  if (settings_.CurrentPictureNo >= static_cast<int>(pictures_.size())) settings_.CurrentPictureNo = 0;
+  if (settings_.CurrentPictureNo >= static_cast<int>(pictures_.size()))
+    settings_.CurrentPictureNo = 0;
 }
 
 void AppCore::TurnAutoChangeOff() {
   menu_.PM_Auto = false;
   menu_.PM_Prev = menu_.PM_Next = false;
   menu_.TrayIconIndex = 0;
+}
+
+void AppCore::ForgetActiveGroup() {
+  settings_.Category.clear();
+  EmptyRotation();
+}
+
+void AppCore::EmptyRotation() {
+  pictures_.clear();
+  settings_.CurrentPictureNo = 0;
+  TurnAutoChangeOff();
+}
+
+void AppCore::RenameActiveGroup(const std::string& name) {
+  settings_.Category = name;
+  WriteAutoIni();
+}
+
+void AppCore::ChooseGroup(const std::string& name) {
+  settings_.AllCategories = false;
+  SetActiveGroup(name);
+}
+
+void AppCore::SetActiveGroup(const std::string& name) {
+  settings_.Category = name;
+  settings_.CurrentPictureNo = 0;
+  LoadPictures();
+}
+
+void AppCore::SetAllCategories(bool allCategories) {
+  settings_.AllCategories = allCategories;
+  settings_.CurrentPictureNo = 0;
+  LoadPictures();
+}
+
+void AppCore::ApplyOrderAndTiming(const OrderAndTiming& chosen) {
+  Settings& s = settings_;
+  s.RB_Seq = chosen.RB_Seq;
+  s.RB_Rnd = chosen.RB_Rnd;
+  s.Shuffle = chosen.Shuffle;
+  s.RB_Hr = chosen.RB_Hr;
+  s.RB_10 = chosen.RB_10;
+  s.RB_30 = chosen.RB_30;
+  s.RB_OS = chosen.RB_OS;
+  s.RB_Int = chosen.RB_Int;
+  s.IntH = chosen.IntH;
+  s.IntM = chosen.IntM;
+  s.RB_Day = chosen.RB_Day;
+  s.DayH = chosen.DayH;
+  s.DayM = chosen.DayM;
+  s.CB_Omit = chosen.CB_Omit;
+  s.FM_H = chosen.FM_H;
+  s.FM_M = chosen.FM_M;
+  s.TO_H = chosen.TO_H;
+  s.TO_M = chosen.TO_M;
+}
+
+void AppCore::WriteAutoIni() {
+  WriteConfiguration(settings_, box_, [&](IniFile& ini) { WriteAutoSection(ini, settings_); });
 }
 
 void AppCore::LoadWallpaperByHand(const std::string& fileName) {

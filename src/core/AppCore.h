@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,29 @@
 #include "platform/system/Random.h"
 
 namespace tapestra {
+
+// The order and timing controls of the auto-change dialog, applied together by its close
+// button.
+struct OrderAndTiming {
+  bool RB_Seq = true;
+  bool RB_Rnd = false;
+  bool Shuffle = false;
+  bool RB_Hr = false;
+  bool RB_10 = false;
+  bool RB_30 = false;
+  bool RB_OS = false;
+  bool RB_Int = false;
+  std::int32_t IntH = 0;
+  std::int32_t IntM = 0;
+  bool RB_Day = false;
+  std::int32_t DayH = 0;
+  std::int32_t DayM = 0;
+  bool CB_Omit = false;
+  std::int32_t FM_H = 0;
+  std::int32_t FM_M = 0;
+  std::int32_t TO_H = 0;
+  std::int32_t TO_M = 0;
+};
 
 // The main window's logic without any window: the settings model, the tray menu states, the
 // rotation list, the scheduler and the commands that do not need a dialog.
@@ -41,8 +65,27 @@ class AppCore {
   // Rebuilds Pictures from the library (shuffled in random order); keeps the position when
   // it still lies inside the list.
   void LoadPictures();
-  // What the library dialog does when it takes the active group away: auto-change off.
+  // Auto-change off: menu unchecked, back and forth disabled, the off icon.
   void TurnAutoChangeOff();
+
+  // --- What the library's dialogs change in the model -----------------------------------
+  // The active group was deleted: no active group, an empty rotation, auto-change off.
+  void ForgetActiveGroup();
+  // The active group lost all its pictures: an empty rotation, auto-change off; the group
+  // stays active.
+  void EmptyRotation();
+  // The active group was renamed: the rotation keeps drawing from it under its new name, and
+  // section Auto says so at once, so that the next start finds it.
+  void RenameActiveGroup(const std::string& name);
+  // A group picked in the auto-change dialog: all-groups off, then SetActiveGroup.
+  void ChooseGroup(const std::string& name);
+  // The rotation draws from this group, from its first picture.
+  void SetActiveGroup(const std::string& name);
+  // All groups on or off; the rotation starts again at its first picture.
+  void SetAllCategories(bool allCategories);
+  void ApplyOrderAndTiming(const OrderAndTiming& chosen);
+  // Writes section Auto.
+  void WriteAutoIni();
   // Shows a picture at once, as a double click in the library dialog does; auto-change off.
   void ShowPictureNow(const std::string& fileName) { LoadWallpaperByHand(fileName); }
   WallpaperChanger& changer() { return changer_; }

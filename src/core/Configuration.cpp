@@ -238,9 +238,14 @@ bool PrepareConfigurationWrite(const Settings& s, MessageBox& box) {
   return false;
 }
 
+std::string SaveErrorMessage(const std::string& file, const std::string& reason) {
+  return "設定ファイル <" + file + "> を保存できませんでした。\n" + reason;
+}
+
 bool FinishConfigurationWrite(const Settings& s, const IniFile& ini, MessageBox& box) {
-  if (ini.save()) return true;
-  box.error(FolderErrorMessage(s.INIPath));
+  std::string reason;
+  if (ini.save(&reason)) return true;
+  box.error(SaveErrorMessage(s.INIPath + s.INIFile, reason));
   return false;
 }
 

@@ -34,6 +34,8 @@ void WriteSpecialDaysSection(IniFile& ini, const Settings& s, TDateTime today);
 
 // The text shown when the data folder cannot be created or the file cannot be written.
 std::string FolderErrorMessage(const std::string& iniPath);
+// The box for a configuration file that could not be written: which file, and why.
+std::string SaveErrorMessage(const std::string& file, const std::string& reason);
 
 // The writers' common path: makes sure the data folder exists (its last level only), reads
 // the file as it is now, lets fill replace sections, and replaces the file atomically. On

@@ -8,7 +8,9 @@
 #include "imaging/ComposerPipeline.h"
 #include "imaging/ColorAnalysis.h"
 #include "imaging/VCLImageUtils.h"
+#include "platform/picture/ExifOrientation.h"
 #include "platform/picture/PictureDecoder.h"
+#include "platform/system/FileBytes.h"
 
 namespace tapestra {
 
@@ -178,6 +180,20 @@ bool WallpaperComposer::SaveAndSet(const Bitmap24& bmp) {
   return desktop_.setWallpaper(settings_.OriginalFile);
 }
 
+bool WallpaperComposer::HandOverFile(const std::string& FileName, const Bitmap24& bmp) {
+  FileBytes head;
+  constexpr std::uint64_t kHeadBytes = 64 * 1024;
+  if (!ReadFileBytes(FileName, kHeadBytes, head) ||
+      ReadJpegOrientation(head.data.get(), head.size) == 1) {
+    return desktop_.setWallpaper(FileName);
+  }
+  if (!bmp.empty()) return SaveAndSet(bmp);
+  Bitmap24 upright;
+  LoadPicture(FileName, upright);
+  if (upright.empty()) return desktop_.setWallpaper(FileName);
+  return SaveAndSet(upright);
+}
+
 bool WallpaperComposer::ChangeWallpaper(const std::string& FileName) {
   if (FileName.empty()) return desktop_.clearWallpaper();
   if (!FileExists(FileName)) return false;
@@ -213,7 +229,7 @@ bool WallpaperComposer::ChangeWallpaper(const std::string& FileName) {
   }
 
   ChangeWallpaperStyle(settings_.WallPaperStyle, 0, 0);
-  if (!blurStyle) return desktop_.setWallpaper(FileName);
+  if (!blurStyle) return HandOverFile(FileName, bmp);
 
   if (!decoded) LoadPicture(FileName, bmp);
   if (bmp.empty()) return false;
@@ -232,7 +248,7 @@ bool WallpaperComposer::AutomaticStyle(const std::string& FileName, Bitmap24& bm
   if (W >= SW && H >= SH) {
     settings_.WallPaperStyle = kPlaceFill;
     ChangeWallpaperStyle(kPlaceFill, 0, 0);
-    return desktop_.setWallpaper(FileName);
+    return HandOverFile(FileName, bmp);
   }
 
   const double r = std::max(static_cast<double>(W) / SW, static_cast<double>(H) / SH);
@@ -244,7 +260,7 @@ bool WallpaperComposer::AutomaticStyle(const std::string& FileName, Bitmap24& bm
     if (styleNo == WPS_Auto2) {
       settings_.WallPaperStyle = kPlaceCenter;
       ChangeWallpaperStyle(kPlaceCenter, 0, 0);
-      return desktop_.setWallpaper(FileName);
+      return HandOverFile(FileName, bmp);
     }
     StretchBlurGeometry plan;
     if (!PlanStretchBlur(W, H, SW, SH, plan)) return false;
@@ -265,7 +281,7 @@ bool WallpaperComposer::AutomaticStyle(const std::string& FileName, Bitmap24& bm
   if (!caseB) {
     settings_.WallPaperStyle = kPlaceTile;
     ChangeWallpaperStyle(kPlaceTile, 0, 0);
-    return desktop_.setWallpaper(FileName);
+    return HandOverFile(FileName, bmp);
   }
   // The fitted size, rounded to the nearest integer with ties to even.
   const double fw = std::nearbyint(W / r), fh = std::nearbyint(H / r);

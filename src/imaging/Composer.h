@@ -70,6 +70,10 @@ class WallpaperComposer {
   void TakeBackgroundFromPicture(const Bitmap24& bmp);
   bool ColourFromPicture() const;
   bool SaveAndSet(const Bitmap24& bmp);
+  // Hands the picture file itself to the desktop, or an upright copy of a photo stored
+  // sideways (not every desktop honours the Exif orientation). bmp is the picture when it is
+  // already decoded (upright), else empty.
+  bool HandOverFile(const std::string& FileName, const Bitmap24& bmp);
 
   Settings& settings_;
   Desktop& desktop_;

@@ -1,11 +1,10 @@
 #include "library/LibraryRotation.h"
 
-#include <utility>
+#include "core/ScopeGuard.h"
 
 namespace tapestra {
 
-LibraryRotation::LibraryRotation(PictureDatabase& db, std::function<void(bool)> suspendPreview)
-    : db_(db), suspendPreview_(std::move(suspendPreview)) {}
+LibraryRotation::LibraryRotation(PictureDatabase& db) : db_(db) {}
 
 std::vector<std::string> LibraryRotation::RotationPaths(bool allCategories,
                                                         const std::string& category) {
@@ -20,21 +19,19 @@ std::vector<std::string> LibraryRotation::RotationPaths(bool allCategories,
     // reloads its active group, which exists), and the group dialog re-filters when shown.
     id = db_.GetCategoryId(category);
   }
-  if (suspendPreview_) suspendPreview_(true);
+  const auto suspend = [this](bool suspended) {
+    if (suspendPreview_) suspendPreview_(suspended);
+  };
+  suspend(true);
+  const ScopeGuard resume([&] { suspend(false); });
   std::vector<std::string> paths;
-  try {
-    if (allCategories) {
-      paths = db_.ReadAllPaths();
-    } else if (id >= 0) {
-      paths = db_.ReadCategoryPaths(id);
-    }
-    // The walk over the rows ends on the last one.
-    if (db_.pictureCount() > 0) db_.SelectPicture(db_.pictureCount() - 1);
-  } catch (...) {
-    if (suspendPreview_) suspendPreview_(false);
-    throw;
+  if (allCategories) {
+    paths = db_.ReadAllPaths();
+  } else if (id >= 0) {
+    paths = db_.ReadCategoryPaths(id);
   }
-  if (suspendPreview_) suspendPreview_(false);
+  // The walk over the rows ends on the last one.
+  if (db_.pictureCount() > 0) db_.SelectPicture(db_.pictureCount() - 1);
   return paths;
 }
 

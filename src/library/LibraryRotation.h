@@ -6,18 +6,24 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "core/AppCore.h"
+#include "core/Interfaces.h"
 #include "library/PictureDatabase.h"
 
 namespace tapestra {
 
 class LibraryRotation final : public PictureLibrary {
  public:
+  explicit LibraryRotation(PictureDatabase& db);
+
   // suspendPreview(true) is called before the rows are read and suspendPreview(false) after,
-  // so that the group dialog does not decode pictures while the cursor moves.
-  explicit LibraryRotation(PictureDatabase& db, std::function<void(bool)> suspendPreview = {});
+  // so that the group dialog does not decode pictures while the cursor moves. The dialog
+  // sets it while it exists.
+  void setSuspendPreview(std::function<void(bool)> suspendPreview) {
+    suspendPreview_ = std::move(suspendPreview);
+  }
 
   // All groups: the picture filter is cleared. One group: GetCategoryId walks the group
   // cursor to the first group of that name (or to the last group when there is none) and the

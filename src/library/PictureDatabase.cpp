@@ -62,6 +62,38 @@ std::string DatabaseOpenErrorText(const std::string& path) {
   return "[" + path + "] が読めません";
 }
 
+std::string DatabaseErrorText(const SqliteError& error) {
+  const char* sentence = nullptr;
+  switch (error.code()) {
+    case SQLITE_READONLY:
+      sentence = "壁紙ライブラリに書き込めませんでした。ファイルが読み取り専用です。";
+      break;
+    case SQLITE_FULL:
+      sentence = "壁紙ライブラリに書き込めませんでした。ディスクに空きがありません。";
+      break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      sentence = "壁紙ライブラリを使えませんでした。ほかのプログラムがファイルをロックしています。";
+      break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      sentence = "壁紙ライブラリを読めませんでした。ファイルが壊れています。";
+      break;
+    case SQLITE_IOERR:
+      sentence = "壁紙ライブラリを読み書きできませんでした。ディスクの読み書きに失敗しました。";
+      break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN:
+      sentence = "壁紙ライブラリを開けませんでした。ファイルにアクセスできません。";
+      break;
+    default:
+      sentence = "壁紙ライブラリの処理に失敗しました。";
+      break;
+  }
+  return std::string(sentence) + "\n\n" + error.what();
+}
+
 std::string TrimName(std::string_view text) {
   // Bytes up to 32 are single-byte characters in UTF-8; no multi-byte sequence contains one.
   const auto isTrimmed = [](char c) { return static_cast<unsigned char>(c) <= 32; };
@@ -89,6 +121,10 @@ bool PictureDatabase::Open(const std::string& path) {
   try {
     if (!existed && options_.readOnly) {
       throw SqliteError(SQLITE_CANTOPEN, SQLITE_CANTOPEN, "the file does not exist");
+    }
+    // A FIFO or a device would block the first read for good, with the program's only thread.
+    if (existed && !fs::is_regular_file(fsPath(path), ec)) {
+      throw SqliteError(SQLITE_CANTOPEN, SQLITE_CANTOPEN, "not a regular file");
     }
     // An existing file is never created or initialised: a file of any other kind must stay
     // exactly as it is.
@@ -160,6 +196,13 @@ void PictureDatabase::loadCategories() {
 int PictureDatabase::findCategoryRow(RowId id) const {
   for (int row = 0; row < categoryCount(); ++row) {
     if (categories_[static_cast<std::size_t>(row)].id == id) return row;
+  }
+  return -1;
+}
+
+int PictureDatabase::categoryRowOf(const std::string& name) const {
+  for (int row = 0; row < categoryCount(); ++row) {
+    if (categories_[static_cast<std::size_t>(row)].name == name) return row;
   }
   return -1;
 }

@@ -51,6 +51,11 @@ struct Picture {
 // The text of the error box shown when the library cannot be opened: "[" + path + "] が読めません".
 std::string DatabaseOpenErrorText(const std::string& path);
 
+// The text of the error box for a library operation that failed: a Japanese sentence saying
+// what could not be done and why (read-only file, locked by another program, disk full, …),
+// then, after a blank line, SQLite's own message.
+std::string DatabaseErrorText(const SqliteError& error);
+
 // A typed group name without leading and trailing characters of code 32 or below (blanks and
 // control characters). Multi-byte characters such as the full-width blank stay.
 std::string TrimName(std::string_view text);
@@ -122,6 +127,9 @@ class PictureDatabase {
   std::optional<Category> currentCategory() const { return categoryAt(categoryRow_); }
   // The selected group's id; 0 while there is no group.
   RowId Category_id() const { return categoryId_; }
+  // Row of the first group in display order whose name equals name exactly (the group
+  // GetCategoryId finds); -1 when none. The cursor does not move.
+  int categoryRowOf(const std::string& name) const;
   // The user selects a group: the cursor moves to row and, when that is another row, the
   // picture cursor follows. Rows out of range are ignored.
   void SelectCategory(int row);

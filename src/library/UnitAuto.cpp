@@ -1,173 +1,36 @@
 #include "library/UnitAuto.h"
 
 #include <QAction>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QContextMenuEvent>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMenu>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
-#include <QVBoxLayout>
-#include <exception>
 
-#include "core/Configuration.h"
 #include "core/Scheduler.h"
 #include "library/ReportErrors.h"
+#include "ui_UnitAuto.h"
 
 namespace tapestra {
 
-namespace {
-
-QRadioButton* Radio(const char* name, const char* caption, QWidget* parent) {
-  auto* button = new QRadioButton(QString::fromUtf8(caption), parent);
-  button->setObjectName(QString::fromLatin1(name));
-  return button;
-}
-
-QSpinBox* Spin(const char* name, int maximum, QWidget* parent) {
-  auto* spin = new QSpinBox(parent);
-  spin->setObjectName(QString::fromLatin1(name));
-  spin->setRange(0, maximum);
-  spin->setMinimumWidth(48);
-  return spin;
-}
-
-QLabel* Unit(const char* text, QWidget* parent) {
-  return new QLabel(QString::fromUtf8(text), parent);
-}
-
-// "<spin> h <spin> <unit>" after an indent, below the radio button it belongs to.
-QHBoxLayout* TimeRow(int indent, QSpinBox* hours, QSpinBox* minutes, const char* minuteUnit,
-                     QWidget* parent) {
-  auto* row = new QHBoxLayout;
-  row->addSpacing(indent);
-  row->addWidget(hours);
-  row->addWidget(Unit("h", parent));
-  row->addWidget(minutes);
-  row->addWidget(Unit(minuteUnit, parent));
-  row->addStretch(1);
-  return row;
-}
-
-}  // namespace
-
 TFormAuto::TFormAuto(AppCore& core, MessageBox& box, PictureDatabase& db, QWidget* parent)
-    : QDialog(parent), core_(core), box_(box), db_(db) {
-  setObjectName(QStringLiteral("FormAuto"));
-  setWindowTitle(QStringLiteral("オートチェンジ"));
-  setModal(true);
-  buildControls();
-  resize(290, 435);
+    : QDialog(parent), core_(core), box_(box), db_(db), ui_(std::make_unique<Ui::TFormAuto>()) {
+  ui_->setupUi(this);
+  connectControls();
 }
 
-void TFormAuto::buildControls() {
-  Label1 = new QLabel(QStringLiteral("壁紙グループ"), this);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  ComboBoxCategories = new QComboBox(this);
-  ComboBoxCategories->setObjectName(QStringLiteral("ComboBoxCategories"));
-  ComboBoxCategories->setEditable(false);
+TFormAuto::~TFormAuto() = default;
 
-  GroupBox1 = new QGroupBox(QStringLiteral("表示順序"), this);
-  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  RadioButtonSeq = Radio("RadioButtonSeq", "シーケンシャル", GroupBox1);
-  RadioButtonRnd = Radio("RadioButtonRnd", "ランダム", GroupBox1);
-  CheckBoxShuffle = new QCheckBox(QStringLiteral("起動時にシャッフル"), GroupBox1);
-  CheckBoxShuffle->setObjectName(QStringLiteral("CheckBoxShuffle"));
-  orderButtons_ = new QButtonGroup(this);
-  orderButtons_->addButton(RadioButtonSeq);
-  orderButtons_->addButton(RadioButtonRnd);
-  auto* order = new QGridLayout(GroupBox1);
-  order->setContentsMargins(8, 4, 8, 4);
-  order->setVerticalSpacing(4);
-  order->addWidget(RadioButtonSeq, 0, 0);
-  order->addWidget(RadioButtonRnd, 1, 0);
-  order->addWidget(CheckBoxShuffle, 1, 1);
-  order->setColumnStretch(1, 1);
-
-  GroupBox2 = new QGroupBox(QStringLiteral("張替タイミング"), this);
-  GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-  RadioButtonHr = Radio("RadioButtonHr", "毎正時", GroupBox2);
-  RadioButtonOS = Radio("RadioButtonOS", "OS 起動時", GroupBox2);
-  RadioButton10min = Radio("RadioButton10min", "毎正時,10分", GroupBox2);
-  RadioButton30min = Radio("RadioButton30min", "毎正時,30分", GroupBox2);
-  RadioButtonInt = Radio("RadioButtonInt", "指定時間後", GroupBox2);
-  SpinEditH = Spin("SpinEditH", 168, GroupBox2);
-  SpinEditM = Spin("SpinEditM", 59, GroupBox2);
-  RadioButtonDay = Radio("RadioButtonDay", "毎日定時", GroupBox2);
-  SpinEditDayH = Spin("SpinEditDayH", 23, GroupBox2);
-  SpinEditDayM = Spin("SpinEditDayM", 59, GroupBox2);
-  timingButtons_ = new QButtonGroup(this);
-  for (QRadioButton* button : {RadioButtonHr, RadioButtonOS, RadioButton10min, RadioButton30min,
-                               RadioButtonInt, RadioButtonDay}) {
-    timingButtons_->addButton(button);
-  }
-  auto* timing = new QGridLayout(GroupBox2);
-  timing->setContentsMargins(8, 4, 8, 4);
-  timing->setVerticalSpacing(4);
-  timing->addWidget(RadioButtonHr, 0, 0);
-  timing->addWidget(RadioButtonOS, 0, 1);
-  timing->addWidget(RadioButton10min, 1, 0);
-  timing->addWidget(RadioButton30min, 1, 1);
-  timing->addWidget(RadioButtonInt, 2, 0);
-  timing->addLayout(TimeRow(0, SpinEditH, SpinEditM, "m", GroupBox2), 2, 1);
-  timing->addWidget(RadioButtonDay, 3, 0);
-  timing->addLayout(TimeRow(0, SpinEditDayH, SpinEditDayM, "m", GroupBox2), 3, 1);
-
-  CheckBoxOmit = new QCheckBox(QStringLiteral("張替禁止時間"), this);
-  CheckBoxOmit->setObjectName(QStringLiteral("CheckBoxOmit"));
-  SpinEditFmH = Spin("SpinEditFmH", 23, this);
-  SpinEditFmM = Spin("SpinEditFmM", 59, this);
-  SpinEditToH = Spin("SpinEditToH", 23, this);
-  SpinEditToM = Spin("SpinEditToM", 59, this);
-
-  ButtonClose = new QPushButton(QStringLiteral("クローズ"), this);
-  ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
-  ButtonClose->setAutoDefault(false);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  bottom->addWidget(ButtonClose);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(8, 8, 8, 8);
-  layout->setSpacing(4);
-  layout->addWidget(Label1);
-  layout->addWidget(ComboBoxCategories);
-  layout->addWidget(GroupBox1);
-  layout->addWidget(GroupBox2);
-  layout->addWidget(CheckBoxOmit);
-  layout->addLayout(TimeRow(20, SpinEditFmH, SpinEditFmM, "m から", this));
-  layout->addLayout(TimeRow(20, SpinEditToH, SpinEditToM, "m まで", this));
-  layout->addStretch(1);
-  layout->addLayout(bottom);
-
-  PMA = new QMenu(this);
-  PMA->setObjectName(QStringLiteral("PMA"));
-  PMA_Shuffle = PMA->addAction(QStringLiteral("シャッフル"));
-  PMA_Shuffle->setObjectName(QStringLiteral("PMA_Shuffle"));
-  PMA_AllCategories = PMA->addAction(QStringLiteral("全グループ対象"));
-  PMA_AllCategories->setObjectName(QStringLiteral("PMA_AllCategories"));
-  PMA_AllCategories->setCheckable(true);
-  addAction(PMA_Shuffle);
-  addAction(PMA_AllCategories);
-  connect(PMA, &QMenu::aboutToShow, this, [this] { PMAPopup(); });
-
+void TFormAuto::connectControls() {
+  connect(ui_->PMA, &QMenu::aboutToShow, this, [this] { PMAPopup(); });
   const auto guarded = [this](void (TFormAuto::*handler)()) {
     return [this, handler] { ReportErrors(box_, [&] { (this->*handler)(); }); };
   };
-  connect(PMA_Shuffle, &QAction::triggered, this, guarded(&TFormAuto::PMA_ShuffleClick));
-  connect(PMA_AllCategories, &QAction::triggered, this,
+  connect(ui_->PMA_Shuffle, &QAction::triggered, this, guarded(&TFormAuto::PMA_ShuffleClick));
+  connect(ui_->PMA_AllCategories, &QAction::triggered, this,
           guarded(&TFormAuto::PMA_AllCategoriesClick));
-  connect(ButtonClose, &QPushButton::clicked, this, guarded(&TFormAuto::ButtonCloseClick));
-  connect(ComboBoxCategories, &QComboBox::currentIndexChanged, this,
-          [this, call = guarded(&TFormAuto::ComboBoxCategoriesChange)] {
-            if (!filling_) call();
-          });
+  connect(ui_->ButtonClose, &QPushButton::clicked, this, guarded(&TFormAuto::ButtonCloseClick));
+  // Every choice of the user, also of the entry already shown (which restarts the rotation
+  // and, on a new library, is the only way to choose the first group); filling the list
+  // chooses nothing.
+  connect(ui_->ComboBoxCategories, &QComboBox::activated, this,
+          guarded(&TFormAuto::ComboBoxCategoriesChange));
 }
 
 void TFormAuto::showEvent(QShowEvent* event) {
@@ -176,7 +39,7 @@ void TFormAuto::showEvent(QShowEvent* event) {
 }
 
 void TFormAuto::contextMenuEvent(QContextMenuEvent* event) {
-  PMA->popup(event->globalPos());
+  ui_->PMA->popup(event->globalPos());
   event->accept();
 }
 
@@ -185,86 +48,80 @@ void TFormAuto::FormShow() {
   activateWindow();
   const Settings& s = core_.settings();
 
-  filling_ = true;
-  ComboBoxCategories->clear();
+  ui_->ComboBoxCategories->clear();
   int selected = 0;
   for (int row = 0; row < db_.categoryCount(); ++row) {
     const auto group = db_.categoryAt(row);
     const std::string name = group ? group->name : std::string();
-    ComboBoxCategories->addItem(QString::fromStdString(name));
+    ui_->ComboBoxCategories->addItem(QString::fromStdString(name));
     if (name == s.Category) selected = row;  // the last of equal names wins
   }
-  if (ComboBoxCategories->count() > 0) ComboBoxCategories->setCurrentIndex(selected);
-  filling_ = false;
+  if (ui_->ComboBoxCategories->count() > 0) ui_->ComboBoxCategories->setCurrentIndex(selected);
   // The walk over the groups ends back on the first one.
   db_.SelectCategory(0);
 
-  RadioButtonSeq->setChecked(s.RB_Seq);
-  RadioButtonRnd->setChecked(s.RB_Rnd);
-  CheckBoxShuffle->setChecked(s.Shuffle);
+  ui_->RadioButtonSeq->setChecked(s.RB_Seq);
+  ui_->RadioButtonRnd->setChecked(s.RB_Rnd);
+  ui_->CheckBoxShuffle->setChecked(s.Shuffle);
   // A hand-edited file may set several timing flags (ChangeHr=1 added beside ChangeOS=1): the
   // button shown is the mode in force, the first true flag in the scheduler's order, so that
   // closing the dialog unchanged keeps it. The group stops excluding while it is filled, or a
   // button checked earlier could not be cleared.
   const TimingMode mode = DecidingMode(s);
-  timingButtons_->setExclusive(false);
-  RadioButtonHr->setChecked(mode == TimingMode::Hourly);
-  RadioButton10min->setChecked(mode == TimingMode::Every10);
-  RadioButton30min->setChecked(mode == TimingMode::Every30);
-  RadioButtonOS->setChecked(mode == TimingMode::None && s.RB_OS);
-  RadioButtonInt->setChecked(mode == TimingMode::Interval);
-  RadioButtonDay->setChecked(mode == TimingMode::Daily);
-  timingButtons_->setExclusive(true);
-  SpinEditH->setValue(s.IntH);
-  SpinEditM->setValue(s.IntM);
-  SpinEditDayH->setValue(s.DayH);
-  SpinEditDayM->setValue(s.DayM);
-  CheckBoxOmit->setChecked(s.CB_Omit);
-  SpinEditFmH->setValue(s.FM_H);
-  SpinEditFmM->setValue(s.FM_M);
-  SpinEditToH->setValue(s.TO_H);
-  SpinEditToM->setValue(s.TO_M);
+  ui_->timingButtons->setExclusive(false);
+  ui_->RadioButtonHr->setChecked(mode == TimingMode::Hourly);
+  ui_->RadioButton10min->setChecked(mode == TimingMode::Every10);
+  ui_->RadioButton30min->setChecked(mode == TimingMode::Every30);
+  ui_->RadioButtonOS->setChecked(mode == TimingMode::None && s.RB_OS);
+  ui_->RadioButtonInt->setChecked(mode == TimingMode::Interval);
+  ui_->RadioButtonDay->setChecked(mode == TimingMode::Daily);
+  ui_->timingButtons->setExclusive(true);
+  ui_->SpinEditH->setValue(s.IntH);
+  ui_->SpinEditM->setValue(s.IntM);
+  ui_->SpinEditDayH->setValue(s.DayH);
+  ui_->SpinEditDayM->setValue(s.DayM);
+  ui_->CheckBoxOmit->setChecked(s.CB_Omit);
+  ui_->SpinEditFmH->setValue(s.FM_H);
+  ui_->SpinEditFmM->setValue(s.FM_M);
+  ui_->SpinEditToH->setValue(s.TO_H);
+  ui_->SpinEditToM->setValue(s.TO_M);
 }
 
 void TFormAuto::ComboBoxCategoriesChange() {
-  Settings& s = core_.settings();
-  PMA_AllCategories->setChecked(false);
-  s.AllCategories = false;
-  s.Category = ComboBoxCategories->currentText().toStdString();
-  s.CurrentPictureNo = 0;
-  core_.LoadPictures();
+  ui_->PMA_AllCategories->setChecked(false);
+  core_.ChooseGroup(ui_->ComboBoxCategories->currentText().toStdString());
 }
 
 void TFormAuto::ButtonCloseClick() {
-  if (RadioButtonInt->isChecked() && SpinEditH->value() == 0 && SpinEditM->value() == 0) {
+  if (ui_->RadioButtonInt->isChecked() && ui_->SpinEditH->value() == 0 &&
+      ui_->SpinEditM->value() == 0) {
     box_.warning("張替タイミング(指定時間後)が指定されていません");
     return;
   }
-  Settings& s = core_.settings();
-  s.RB_Seq = RadioButtonSeq->isChecked();
-  s.RB_Rnd = RadioButtonRnd->isChecked();
-  s.Shuffle = CheckBoxShuffle->isChecked();
-  s.RB_Hr = RadioButtonHr->isChecked();
-  s.RB_10 = RadioButton10min->isChecked();
-  s.RB_30 = RadioButton30min->isChecked();
-  s.RB_OS = RadioButtonOS->isChecked();
-  s.RB_Int = RadioButtonInt->isChecked();
-  s.IntH = SpinEditH->value();
-  s.IntM = SpinEditM->value();
-  s.RB_Day = RadioButtonDay->isChecked();
-  s.DayH = SpinEditDayH->value();
-  s.DayM = SpinEditDayM->value();
-  s.CB_Omit = CheckBoxOmit->isChecked();
-  s.FM_H = SpinEditFmH->value();
-  s.FM_M = SpinEditFmM->value();
-  s.TO_H = SpinEditToH->value();
-  s.TO_M = SpinEditToM->value();
+  OrderAndTiming chosen;
+  chosen.RB_Seq = ui_->RadioButtonSeq->isChecked();
+  chosen.RB_Rnd = ui_->RadioButtonRnd->isChecked();
+  chosen.Shuffle = ui_->CheckBoxShuffle->isChecked();
+  chosen.RB_Hr = ui_->RadioButtonHr->isChecked();
+  chosen.RB_10 = ui_->RadioButton10min->isChecked();
+  chosen.RB_30 = ui_->RadioButton30min->isChecked();
+  chosen.RB_OS = ui_->RadioButtonOS->isChecked();
+  chosen.RB_Int = ui_->RadioButtonInt->isChecked();
+  chosen.IntH = ui_->SpinEditH->value();
+  chosen.IntM = ui_->SpinEditM->value();
+  chosen.RB_Day = ui_->RadioButtonDay->isChecked();
+  chosen.DayH = ui_->SpinEditDayH->value();
+  chosen.DayM = ui_->SpinEditDayM->value();
+  chosen.CB_Omit = ui_->CheckBoxOmit->isChecked();
+  chosen.FM_H = ui_->SpinEditFmH->value();
+  chosen.FM_M = ui_->SpinEditFmM->value();
+  chosen.TO_H = ui_->SpinEditToH->value();
+  chosen.TO_M = ui_->SpinEditToM->value();
+  core_.ApplyOrderAndTiming(chosen);
   // No group chosen yet: the one shown in the list. With an empty list there is none to take
   // and the rotation stays as it is.
-  if (s.Category.empty() && ComboBoxCategories->currentIndex() >= 0) {
-    s.Category = ComboBoxCategories->currentText().toStdString();
-    s.CurrentPictureNo = 0;
-    core_.LoadPictures();
+  if (core_.settings().Category.empty() && ui_->ComboBoxCategories->currentIndex() >= 0) {
+    core_.SetActiveGroup(ui_->ComboBoxCategories->currentText().toStdString());
   }
   core_.RestartSchedule();
   WriteIni();
@@ -273,16 +130,13 @@ void TFormAuto::ButtonCloseClick() {
 
 void TFormAuto::PMAPopup() {
   // The model's order, not the button the user may just have clicked in this dialog.
-  PMA_Shuffle->setEnabled(core_.settings().RB_Rnd);
-  PMA_AllCategories->setChecked(core_.settings().AllCategories);
+  ui_->PMA_Shuffle->setEnabled(core_.settings().RB_Rnd);
+  ui_->PMA_AllCategories->setChecked(core_.settings().AllCategories);
 }
 
 void TFormAuto::PMA_AllCategoriesClick() {
-  Settings& s = core_.settings();
   // The action has already inverted its check mark.
-  s.AllCategories = PMA_AllCategories->isChecked();
-  s.CurrentPictureNo = 0;
-  core_.LoadPictures();
+  core_.SetAllCategories(ui_->PMA_AllCategories->isChecked());
 }
 
 void TFormAuto::PMA_ShuffleClick() {
@@ -291,8 +145,7 @@ void TFormAuto::PMA_ShuffleClick() {
 }
 
 void TFormAuto::WriteIni() {
-  const Settings& s = core_.settings();
-  WriteConfiguration(s, box_, [&](IniFile& ini) { WriteAutoSection(ini, s); });
+  core_.WriteAutoIni();
 }
 
 }  // namespace tapestra

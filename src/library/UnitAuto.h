@@ -6,28 +6,23 @@
 // close button. The window's close box applies none of them.
 
 #include <QDialog>
+#include <memory>
 
 #include "core/AppCore.h"
 #include "library/PictureDatabase.h"
 #include "platform/system/MessageBox.h"
 
-class QAction;
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QMenu;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
+namespace Ui {
+class TFormAuto;
+}
 
 namespace tapestra {
 
 class TFormAuto final : public QDialog {
  public:
-  // db is the library the group dialog owns (TFormPics::database()).
+  // db is the picture library the program entry owns; the group list reads it.
   TFormAuto(AppCore& core, MessageBox& box, PictureDatabase& db, QWidget* parent = nullptr);
+  ~TFormAuto() override;
 
   void FormShow();
   void ComboBoxCategoriesChange();
@@ -43,41 +38,12 @@ class TFormAuto final : public QDialog {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  void buildControls();
+  void connectControls();
 
   AppCore& core_;
   MessageBox& box_;
   PictureDatabase& db_;
-  bool filling_ = false;
-
-  QLabel* Label1 = nullptr;
-  QComboBox* ComboBoxCategories = nullptr;
-  QGroupBox* GroupBox1 = nullptr;
-  QRadioButton* RadioButtonSeq = nullptr;
-  QRadioButton* RadioButtonRnd = nullptr;
-  QCheckBox* CheckBoxShuffle = nullptr;
-  QGroupBox* GroupBox2 = nullptr;
-  QRadioButton* RadioButtonHr = nullptr;
-  QRadioButton* RadioButtonOS = nullptr;
-  QRadioButton* RadioButton10min = nullptr;
-  QRadioButton* RadioButton30min = nullptr;
-  QRadioButton* RadioButtonInt = nullptr;
-  QSpinBox* SpinEditH = nullptr;
-  QSpinBox* SpinEditM = nullptr;
-  QRadioButton* RadioButtonDay = nullptr;
-  QSpinBox* SpinEditDayH = nullptr;
-  QSpinBox* SpinEditDayM = nullptr;
-  QCheckBox* CheckBoxOmit = nullptr;
-  QSpinBox* SpinEditFmH = nullptr;
-  QSpinBox* SpinEditFmM = nullptr;
-  QSpinBox* SpinEditToH = nullptr;
-  QSpinBox* SpinEditToM = nullptr;
-  QPushButton* ButtonClose = nullptr;
-  QButtonGroup* orderButtons_ = nullptr;
-  QButtonGroup* timingButtons_ = nullptr;
-  QMenu* PMA = nullptr;
-  QAction* PMA_Shuffle = nullptr;
-  QAction* PMA_AllCategories = nullptr;
+  std::unique_ptr<Ui::TFormAuto> ui_;
 };
 
 }  // namespace tapestra

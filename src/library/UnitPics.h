@@ -1,9 +1,9 @@
 #pragma once
 
 // The wallpaper group dialog: groups on the left, the selected group's pictures on the right
-// with a preview and a size read-out, and a popup menu of bulk operations. It owns the picture
-// library (connection and both cursors) for the whole run; the rotation, the auto-change
-// dialog and the information dialog reach the library through it.
+// with a preview and a size read-out, and a popup menu of bulk operations. The library it
+// edits (connection and both cursors) and the rotation's reading of it belong to the program
+// entry; the dialog shows the cursors and turns the user's commands into library operations.
 
 #include <QDialog>
 #include <QImage>
@@ -18,34 +18,24 @@
 #include "library/PictureDatabase.h"
 #include "platform/system/MessageBox.h"
 
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QAction;
-class QPushButton;
-class QSplitter;
-class QTableView;
-class QToolButton;
+namespace Ui {
+class TFormPics;
+}
 
 namespace tapestra {
 
 class CategoriesModel;
 class PicturesModel;
-class PicturePreview;
 
 class TFormPics final : public QDialog, private PictureDatabase::Listener {
  public:
-  // Runs FormCreate: opens INIPath + "Lumeno.sdb". When it cannot be opened, the error box
-  // "[<path>] が読めません" is shown and exitApp is called; the dialog then stays without a
-  // library (databaseOpen() false). menuChanged is called whenever a handler has turned
+  // Runs FormCreate on a library the program entry has opened (or failed to open: the dialog
+  // then has nothing to show). menuChanged is called whenever a handler has turned
   // auto-change off, so the tray can show the new state.
-  TFormPics(AppCore& core, MessageBox& box, std::function<void()> exitApp,
+  TFormPics(AppCore& core, MessageBox& box, PictureDatabase& db, LibraryRotation& rotation,
             std::function<void()> menuChanged, QWidget* parent = nullptr);
   ~TFormPics() override;
 
-  bool databaseOpen() const { return db_.isOpen(); }
-  PictureDatabase& database() { return db_; }
-  const PictureDatabase& database() const { return db_; }
   RowId Category_id() const { return db_.Category_id(); }
 
   // The file dialog of the add button; tests replace it. An empty list means cancelled.
@@ -92,11 +82,11 @@ class TFormPics final : public QDialog, private PictureDatabase::Listener {
 
  private:
   void FormCreate();
-  void buildControls();
+  void connectControls();
   bool isActiveGroup() const;
-  void turnAutoChangeOff();
   void movePicture(PictureDatabase::Direction direction);
   void reloadRotationKeeping(std::optional<RowId> picture);
+  void returnTo(std::optional<RowId> picture);
   void showPictureCount();
   void showCategoryCursor();
   void showPictureCursor();
@@ -112,42 +102,15 @@ class TFormPics final : public QDialog, private PictureDatabase::Listener {
 
   AppCore& core_;
   MessageBox& box_;
-  std::function<void()> exitApp_;
+  PictureDatabase& db_;
+  LibraryRotation& rotation_;
   std::function<void()> menuChanged_;
-  PictureDatabase db_;
-  LibraryRotation rotation_;
+  std::unique_ptr<Ui::TFormPics> ui_;
   std::unique_ptr<CategoriesModel> categoriesModel_;
   std::unique_ptr<PicturesModel> picturesModel_;
   bool syncingViews_ = false;
   QImage previewImage_;
   std::string previewPath_;  // the file previewImage_ was decoded from
-
-  QSplitter* Splitter1 = nullptr;
-  QSplitter* Splitter2 = nullptr;
-  QLabel* Label1 = nullptr;
-  QTableView* DBGridCategories = nullptr;
-  QLineEdit* EditCategory = nullptr;
-  QToolButton* SpeedButtonCategoryUp = nullptr;
-  QToolButton* SpeedButtonCategoryDn = nullptr;
-  QPushButton* ButtonCategoryAdd = nullptr;
-  QPushButton* ButtonCategoryUpd = nullptr;
-  QPushButton* ButtonCategoryDel = nullptr;
-  QLabel* Label2 = nullptr;
-  QTableView* DBGridPictures = nullptr;
-  PicturePreview* ImagePicture = nullptr;
-  QLabel* LabelPictureInfo = nullptr;
-  QPushButton* ButtonPictureAdd = nullptr;
-  QPushButton* ButtonPictureDel = nullptr;
-  QToolButton* SpeedButtonPictureUp = nullptr;
-  QToolButton* SpeedButtonPictureDn = nullptr;
-  QPushButton* ButtonPictureEnable = nullptr;
-  QPushButton* ButtonClose = nullptr;
-  QMenu* PMP = nullptr;
-  QAction* PMP_First = nullptr;
-  QAction* PMP_Last = nullptr;
-  QAction* PMP_CheckAvailable = nullptr;
-  QAction* PMP_DisableErase = nullptr;
-  QAction* PMP_AllErase = nullptr;
 };
 
 }  // namespace tapestra

@@ -95,13 +95,27 @@ if command -v xdotool >/dev/null; then
   [ -n "$id" ] && xdotool windowfocus --sync "$id" key Return 2>/dev/null
   sleep 0.5
   check "runs on after the box" kill -0 "$pid"
+  # Ended by a signal (a logout): the failure goes to standard error and the program ends
+  # without waiting for anyone to click a box.
   kill -TERM "$pid"
-  check "folder error shown again on exit" test -n "$(box)"
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  check "SIGTERM ends the program despite the failed write" bash -c "! kill -0 $pid 2>/dev/null"
+  check "the failure is told on stderr" grep -q 'creation error' "$work/stderr.log"
 fi
 check "the plain file is untouched" grep -qx 'not a folder' "$work/cfg3/ZENTRO/Tapestra"
 kill -KILL "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 
+# 3b. A configuration that cannot be replaced (a folder in its place): the exit command's box
+# says which file and why.
+mkdir -p "$work/cfg5/ZENTRO/Tapestra/tapestra.ini"
+start "$work/cfg5"
+if command -v xdotool >/dev/null; then
+  kill -INT "$pid"
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  check "SIGINT ends the program despite the failed save" bash -c "! kill -0 $pid 2>/dev/null"
+  check "the failed save names the file" grep -q 'tapestra.ini> を保存できませんでした' "$work/stderr.log"
+fi
 # 4. A library file that is not a database: its message, then the exit sequence; the file is
 # left as it was.
 mkdir -p "$work/cfg4/ZENTRO/Tapestra"

@@ -9,37 +9,17 @@
 #include <vector>
 
 #include "support/TempDir.h"
+#include "support/ToolRun.h"
 
 namespace tapestra {
 namespace {
 
 using test::TempDir;
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-};
-
-std::string Quote(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using test::ToolRun;
 
 ToolRun Tool(const std::vector<std::string>& args) {
-  std::string cmd = "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY ";
-  cmd += Quote(TAPESTRA_CALENDAR_TOOL);
-  for (const std::string& a : args) cmd += " " + Quote(a);
-  cmd += " 2>/dev/null";
-  ToolRun run;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return test::RunTool(TAPESTRA_CALENDAR_TOOL, args, "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY ");
 }
 
 // Width and height from a PNG's header; 0 x 0 when the file is not a PNG.

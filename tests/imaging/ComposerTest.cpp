@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "imaging/VCLImageUtils.h"
 #include "platform/picture/PictureDecoder.h"
 #include "platform/desktop/RecordingDesktop.h"
+#include "support/PictureFixtures.h"
+#include "support/ExifFixtures.h"
 #include "support/TempDir.h"
 
 namespace tapestra {
@@ -178,6 +181,32 @@ INSTANTIATE_TEST_SUITE_P(FullHd, ComposerStyles,
                              StyleCase{7, 1920, 100, "placement 0 1 0 0", true, 1920, 100, 1},
                              StyleCase{9, 1920, 100, "placement 0 1 0 0", true, 1920, 99, 1},
                              StyleCase{9, 300, 200, "placement 0 1 0 0", true, 320, 216, 1}));
+
+// A photo stored sideways reaches the desktop upright: desktops that take the file itself do
+// not all honour the Exif orientation, so they get an upright copy; an upright photo goes as
+// it is.
+TEST_F(ComposerFixture, SidewaysPhotosAreHandedOverUpright) {
+  const std::vector<std::uint8_t> jpeg = test::CompressJpeg(test::Pattern(64, 48));
+  for (const int orientation : {1, 6}) {
+    SCOPED_TRACE(orientation);
+    test::TiffWriter w(false);
+    const test::Ifd ifd0{{w.Shorts(0x0112, {static_cast<std::uint32_t>(orientation)})}};
+    const std::vector<std::uint8_t> photo =
+        test::InsertAfterSoi(jpeg, test::ExifSegment(w.Build(ifd0)));
+    const std::string path = temp_.file("photo" + std::to_string(orientation) + ".jpg");
+    test::WriteFile(path, std::string(photo.begin(), photo.end()));
+    std::filesystem::remove(Original());
+    desktop_.clearCalls();
+    UseStyle(4);  // centred: the file itself
+    ASSERT_TRUE(composer_.ChangeWallpaper(path));
+    if (orientation == 1) {
+      EXPECT_EQ(desktop_.calls(), (Lines{"placement 0 0 0 0", "wallpaper " + path}));
+    } else {
+      EXPECT_EQ(desktop_.calls(), (Lines{"placement 0 0 0 0", "wallpaper " + Original()}));
+      EXPECT_EQ(Written(), std::make_pair(48, 64));
+    }
+  }
+}
 
 TEST_F(ComposerFixture, EmptyNameClearsTheWallpaper) {
   EXPECT_TRUE(composer_.ChangeWallpaper(""));

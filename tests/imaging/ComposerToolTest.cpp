@@ -1,6 +1,7 @@
 // The command-line tool as a process: exit codes, printed lines, files written or not.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "imaging/ColorAnalysis.h"
 #include "platform/picture/PictureDecoder.h"
 #include "support/TempDir.h"
+#include "support/ToolRun.h"
 
 namespace tapestra {
 namespace {
@@ -19,30 +21,10 @@ namespace {
 using test::TempDir;
 using testing::MakePicture;
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-};
+using test::ToolRun;
 
-std::string Quote(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-ToolRun Tool(const std::vector<std::string>& args) {
-  std::string cmd = Quote(TAPESTRA_COMPOSE_TOOL);
-  for (const std::string& a : args) cmd += " " + Quote(a);
-  cmd += " 2>/dev/null";
-  ToolRun run;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+ToolRun Tool(const std::vector<std::string>& args, const std::string& workingFolder = ".") {
+  return test::RunTool(TAPESTRA_COMPOSE_TOOL, args, "cd " + test::ShellQuote(workingFolder) + " && ");
 }
 
 class ComposeTool : public ::testing::Test {
@@ -158,7 +140,23 @@ TEST_F(ComposeTool, WallpaperPrintsTheDesktopCalls) {
   EXPECT_EQ(bmp.row(0)[2], 255);
 
   EXPECT_EQ(with({"--style", "7", ""}).out, "clear\nresult true\n");
+
+  // Relative paths and a trailing separator come out whole and normalised, as handed over.
+  std::filesystem::create_directory(temp_.path() / "out");
+  run = Tool({"wallpaper", "--screen", "64x48", "--filter", "Bilinear", "--folder", "./out/",
+              "--style", "6", "in.bmp"},
+             temp_.path().string());
+  EXPECT_EQ(run.out, "placement 0 0 0 0\nwallpaper " + (temp_.path() / "out/_WallPaper.bmp").string() +
+                         "\nresult true\n");
+  run = Tool({"wallpaper", "--screen", "64x48", "--filter", "Bilinear", "--folder", "out",
+              "--style", "3", "sub/../in.bmp"},
+             temp_.path().string());
+  EXPECT_EQ(run.out, "placement 0 1 0 0\nwallpaper " + picture_ + "\nresult true\n");
   EXPECT_EQ(with({"--style", "7", temp_.file("missing.png")}).out, "result false\n");
+  // A FIFO is no picture: refused at once instead of waiting for a writer for good.
+  const std::string fifo = temp_.file("fifo.jpg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(with({"--style", "6", fifo}).out, "placement 0 0 0 0\nresult false\n");
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include "core/AppCore.h"
 #include "core/DesktopWidgetsStub.h"
 #include "core/Fakes.h"
+#include "library/LibraryOpen.h"
+#include "library/LibraryRotation.h"
+#include "library/PlatformPictureDatabase.h"
 #include "library/UnitPics.h"
 #include "support/OffscreenApp.h"
 #include "support/TempDir.h"
@@ -32,10 +35,13 @@ class DialogTest : public ::testing::Test {
     core.settings().INIFile = "Tapestra.ini";
   }
 
-  // FormCreate runs here: the library is opened (created when missing).
+  // As at start-up: the library is opened (created when missing), then the dialog is made
+  // and runs FormCreate.
   TFormPics& makePics() {
-    pics = std::make_unique<TFormPics>(
-        core, box, [this] { ++exits; }, [this] { ++menuChanges; });
+    pics.reset();
+    opened = OpenPictureLibrary(db, dir.file(""), box);
+    core.SetLibrary(opened == LibraryOpenResult::Opened ? &rotation : nullptr);
+    pics = std::make_unique<TFormPics>(core, box, db, rotation, [this] { ++menuChanges; });
     pics->chooseFiles = [this](QWidget*) {
       ++dialogsOpened;
       return chosen;
@@ -45,7 +51,6 @@ class DialogTest : public ::testing::Test {
 
   // A group with pictures "/<name>/0" … through the library's own operations.
   RowId addGroup(const std::string& name, int pictures = 0) {
-    PictureDatabase& db = pics->database();
     EXPECT_TRUE(db.AddCategory(name));
     std::vector<std::string> paths;
     for (int i = 0; i < pictures; ++i) paths.push_back("/" + name + "/" + std::to_string(i));
@@ -67,9 +72,11 @@ class DialogTest : public ::testing::Test {
   testing::RecordingChanger changer;
   DesktopWidgetsStub widgets;
   AppCore core;
+  PictureDatabase db{PlatformPictureDatabaseOptions()};
+  LibraryRotation rotation{db};
+  LibraryOpenResult opened = LibraryOpenResult::Failed;
   std::unique_ptr<TFormPics> pics;
   QStringList chosen;
-  int exits = 0;
   int menuChanges = 0;
   int dialogsOpened = 0;
 };

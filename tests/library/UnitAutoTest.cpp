@@ -1,12 +1,14 @@
 // The auto-change dialog: what takes effect at once, what only through the close button, and
 // the schedule it restarts.
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include "DialogFixture.h"
 #include "core/Configuration.h"
@@ -21,7 +23,7 @@ class AutoDialogTest : public DialogTest {
  public:  // the table of cases drives the controls
   TFormAuto& makeAuto() {
     if (!pics) makePics();
-    form = std::make_unique<TFormAuto>(core, box, pics->database());
+    form = std::make_unique<TFormAuto>(core, box, db);
     return *form;
   }
   template <class T>
@@ -31,6 +33,24 @@ class AutoDialogTest : public DialogTest {
     return widget;
   }
   QComboBox* groups() { return control<QComboBox>("ComboBoxCategories"); }
+  // Opens the group list and chooses an entry as the user does: a click on it, or the arrow
+  // keys and Return.
+  void choose(int index, bool mouse) {
+    QComboBox* list = groups();
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    if (mouse) {
+      const QPoint at = view->visualRect(view->model()->index(index, 0)).center();
+      QTest::mouseMove(view->viewport(), at);
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    } else {
+      for (int row = view->currentIndex().row(); row < index; ++row) {
+        QTest::keyClick(view, Qt::Key_Down);
+      }
+      QTest::keyClick(view, Qt::Key_Return);
+    }
+    EXPECT_FALSE(view->isVisible()) << "the list is still open";
+  }
   void setSpin(const char* name, int value) { control<QSpinBox>(name)->setValue(value); }
   void close() { control<QPushButton>("ButtonClose")->click(); }
   QAction* action(const char* name) { return form->findChild<QAction*>(QString::fromLatin1(name)); }
@@ -143,7 +163,7 @@ TEST_F(AutoDialogTest, FormShowFillsTheControlsFromTheModel) {
   EXPECT_EQ(control<QSpinBox>("SpinEditDayH")->maximum(), 23);
   // Filling the list picks nothing, and the group cursor is back on the first group.
   EXPECT_EQ(s.Category, "Same");
-  EXPECT_EQ(pics->database().currentCategoryRow(), 0);
+  EXPECT_EQ(db.currentCategoryRow(), 0);
 }
 
 TEST_F(AutoDialogTest, SeveralTimingFlagsShowAndKeepTheModeInForce) {
@@ -165,8 +185,8 @@ TEST_F(AutoDialogTest, SeveralTimingFlagsShowAndKeepTheModeInForce) {
   // No flag at all: no button stays checked from the last opening.
   s.RB_Hr = false;
   form->show();
-  for (const char* name : {"RadioButtonHr", "RadioButtonOS", "RadioButton10min",
-                           "RadioButton30min", "RadioButtonInt", "RadioButtonDay"}) {
+  for (const char* name : {"RadioButtonHr", "RadioButtonOS", "RadioButton10min", "RadioButton30min",
+                           "RadioButtonInt", "RadioButtonDay"}) {
     EXPECT_FALSE(control<QRadioButton>(name)->isChecked()) << name;
   }
 }
@@ -179,7 +199,7 @@ TEST_F(AutoDialogTest, PickingAGroupOrAllGroupsRestartsTheRotationAtOnce) {
   core.settings().CurrentPictureNo = 2;
   makeAuto();
   form->show();
-  groups()->setCurrentIndex(1);  // as a pick from the list does
+  choose(1, true);
   EXPECT_EQ(core.settings().Category, "B");
   EXPECT_FALSE(core.settings().AllCategories);
   EXPECT_EQ(core.settings().CurrentPictureNo, 0);
@@ -203,6 +223,42 @@ TEST_F(AutoDialogTest, PickingAGroupOrAllGroupsRestartsTheRotationAtOnce) {
   EXPECT_EQ(core.settings().Category, "B");
   EXPECT_EQ(core.NextChangeTime(), 0);
   EXPECT_FALSE(ini().hasSection("Auto"));
+}
+
+// Every choice counts, the entry already shown included: on a new library (no group chosen
+// yet) the first entry is shown, and choosing it must make it the active group.
+TEST_F(AutoDialogTest, EveryChoiceFromTheGroupListRestartsTheRotation) {
+  struct Case {
+    const char* name;
+    std::string category;
+    bool allCategories;
+    int choice;
+    bool mouse;
+    Paths rotation;
+  } cases[] = {
+      {"new library, the shown entry by keyboard", "", false, 0, false, {"/A/0", "/A/1"}},
+      {"new library, the shown entry by mouse", "", false, 0, true, {"/A/0", "/A/1"}},
+      {"the active group again, all groups on", "B", true, 1, true, {"/B/0", "/B/1", "/B/2"}},
+      {"another group by keyboard", "A", false, 1, false, {"/B/0", "/B/1", "/B/2"}},
+  };
+  makePics();
+  addGroup("A", 2);
+  addGroup("B", 3);
+  makeAuto();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core.settings().Category = c.category;
+    core.settings().AllCategories = c.allCategories;
+    core.settings().CurrentPictureNo = 1;
+    core.Pictures().clear();
+    form->show();
+    choose(c.choice, c.mouse);
+    EXPECT_EQ(core.settings().Category, groups()->itemText(c.choice).toStdString());
+    EXPECT_FALSE(core.settings().AllCategories);
+    EXPECT_EQ(core.settings().CurrentPictureNo, 0);
+    EXPECT_EQ(core.Pictures(), c.rotation);
+    form->hide();
+  }
 }
 
 TEST_F(AutoDialogTest, ShuffleFollowsTheModelsOrderNotTheButton) {

@@ -1,6 +1,8 @@
 // The wallpaper group dialog over a real library file: what each command does to the library,
 // to the rotation and to the tray state, with the views following the cursors.
 
+#include <sqlite3.h>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -10,6 +12,7 @@
 
 #include "DialogFixture.h"
 #include "platform/picture/PictureDecoder.h"
+#include "platform/system/IniFile.h"
 
 namespace tapestra::test {
 namespace {
@@ -39,11 +42,10 @@ TEST_F(GroupDialogTest, AddGroupTrimsTheNameAndSelectsTheNewEmptyGroup) {
 
   edit->setText("   ");
   click("ButtonCategoryAdd");
-  EXPECT_EQ(pics->database().categoryCount(), 1);
+  EXPECT_EQ(db.categoryCount(), 1);
 
   edit->setText("  Summer \t");
   click("ButtonCategoryAdd");
-  PictureDatabase& db = pics->database();
   ASSERT_EQ(db.categoryCount(), 2);
   EXPECT_EQ(db.currentCategory()->name, "Summer");
   EXPECT_EQ(db.pictureCount(), 0);
@@ -71,12 +73,11 @@ TEST_F(GroupDialogTest, AddingPicturesReloadsTheRotationOnlyForTheActiveGroup) {
     addGroup("B", 1);
     activate(c.active);
     pics->show();
-    pics->database().SelectCategory(1);  // B
+    db.SelectCategory(1);  // B
     chosen = {"/x/new1.jpg", "/x/new2.jpg"};
     click("ButtonPictureAdd");
 
     EXPECT_EQ(core.Pictures(), c.rotation);
-    PictureDatabase& db = pics->database();
     ASSERT_EQ(db.pictureCount(), 3);
     // The last picture becomes current and its size is shown.
     EXPECT_EQ(db.currentPicture()->path, "/x/new2.jpg");
@@ -97,7 +98,7 @@ TEST_F(GroupDialogTest, AddingWithoutGroupsOrCancelledChangesNothing) {
   chosen.clear();  // cancelled
   click("ButtonPictureAdd");
   EXPECT_EQ(dialogsOpened, 1);
-  EXPECT_EQ(pics->database().pictureCount(), 1);
+  EXPECT_EQ(db.pictureCount(), 1);
 }
 
 TEST_F(GroupDialogTest, DeletingTheActiveGroupTurnsAutoChangeOffAndClearsTheRotation) {
@@ -109,13 +110,13 @@ TEST_F(GroupDialogTest, DeletingTheActiveGroupTurnsAutoChangeOffAndClearsTheRota
   core.settings().CurrentPictureNo = 1;
   pics->show();
 
-  pics->database().SelectCategory(1);  // B is not active: auto-change stays on
+  db.SelectCategory(1);  // B is not active: auto-change stays on
   click("ButtonCategoryDel");
   EXPECT_EQ(menuChanges, 0);
   EXPECT_TRUE(core.menu().PM_Auto);
   EXPECT_EQ(core.Pictures(), (Paths{"/A/0", "/A/1"}));
 
-  ASSERT_EQ(pics->database().currentCategory()->name, "A");
+  ASSERT_EQ(db.currentCategory()->name, "A");
   click("ButtonCategoryDel");
   EXPECT_EQ(menuChanges, 1);
   EXPECT_FALSE(core.menu().PM_Auto);
@@ -125,12 +126,55 @@ TEST_F(GroupDialogTest, DeletingTheActiveGroupTurnsAutoChangeOffAndClearsTheRota
   EXPECT_EQ(core.settings().Category, "");
   EXPECT_TRUE(core.Pictures().empty());
   EXPECT_EQ(core.settings().CurrentPictureNo, 0);
-  EXPECT_EQ(pics->database().categoryCount(), 0);
+  EXPECT_EQ(db.categoryCount(), 0);
   EXPECT_EQ(control<QTableView>("DBGridCategories")->model()->rowCount(), 0);
   EXPECT_TRUE(pics->previewImage().isNull());
 
   click("ButtonCategoryDel");  // nothing left: nothing happens
   EXPECT_EQ(menuChanges, 1);
+}
+
+// The rotation finds its group by name. Renaming the group it draws from takes the name along
+// and stores it at once, so the next start finds the group; renaming any other group changes
+// nothing else. Of two groups with the active name the rotation draws from the first.
+TEST_F(GroupDialogTest, RenamingTheActiveGroupCarriesTheActiveName) {
+  struct Case {
+    const char* name;
+    std::string category;
+    int renamed;  // row: A, B (2 pictures), B (3 pictures)
+    std::string expectedCategory;
+    Paths rotation;  // as the next start reads it
+  } cases[] = {
+      {"the active group", "B", 1, "Holiday", {"/B/0", "/B/1"}},
+      {"another group", "B", 0, "B", {"/B/0", "/B/1"}},
+      {"a later group of the active name", "B", 2, "B", {"/B/0", "/B/1"}},
+      {"no active group", "", 0, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pics.reset();
+    std::filesystem::remove(dir.file("Lumeno.sdb"));
+    std::filesystem::remove(dir.file("Tapestra.ini"));
+    core.settings().Category = c.category;
+    makePics();
+    addGroup("A", 1);
+    addGroup("B", 2);
+    addGroup("B", 3);
+    pics->show();
+    db.SelectCategory(c.renamed);
+    control<QLineEdit>("EditCategory")->setText("Holiday");
+    click("ButtonCategoryUpd");
+    EXPECT_EQ(db.currentCategory()->name, "Holiday");
+    EXPECT_EQ(core.settings().Category, c.expectedCategory);
+    const IniFile ini(dir.file("Tapestra.ini"));
+    EXPECT_EQ(ini.hasSection("Auto"), c.expectedCategory != c.category);
+    if (ini.hasSection("Auto")) {
+      EXPECT_EQ(ini.readString("Auto", "Category", "?"), c.expectedCategory);
+    }
+    core.settings().Category = ini.readString("Auto", "Category", c.category);
+    core.LoadPictures();
+    EXPECT_EQ(core.Pictures(), c.rotation);
+  }
 }
 
 TEST_F(GroupDialogTest, EraseAllOfTheActiveGroupTurnsAutoChangeOffButKeepsTheGroup) {
@@ -147,7 +191,7 @@ TEST_F(GroupDialogTest, EraseAllOfTheActiveGroupTurnsAutoChangeOffButKeepsTheGro
   EXPECT_EQ(core.settings().Category, "A");
   EXPECT_TRUE(core.Pictures().empty());
   EXPECT_EQ(core.settings().CurrentPictureNo, 0);
-  EXPECT_EQ(pics->database().pictureCount(), 0);
+  EXPECT_EQ(db.pictureCount(), 0);
   EXPECT_EQ(control<QTableView>("DBGridPictures")->model()->rowCount(), 0);
 }
 
@@ -161,7 +205,7 @@ TEST_F(GroupDialogTest, DoubleClickShowsThePictureAndTurnsAutoChangeOff) {
   const QRect cell = grid->visualRect(grid->model()->index(1, 0));
   ASSERT_TRUE(cell.isValid());
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-  EXPECT_EQ(pics->database().currentPictureRow(), 1);  // the cursor follows the grid
+  EXPECT_EQ(db.currentPictureRow(), 1);  // the cursor follows the grid
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 
   EXPECT_EQ(changer.shown, (Paths{"/A/1"}));
@@ -180,7 +224,6 @@ TEST_F(GroupDialogTest, GridsAndCursorsFollowEachOther) {
   auto* groups = control<QTableView>("DBGridCategories");
   QTest::mouseClick(groups->viewport(), Qt::LeftButton, {},
                     groups->visualRect(groups->model()->index(0, 0)).center());
-  PictureDatabase& db = pics->database();
   EXPECT_EQ(db.currentCategory()->name, "A");
   EXPECT_EQ(control<QLineEdit>("EditCategory")->text(), QStringLiteral("A"));
   EXPECT_EQ(pics->pictureInfoText(), QStringLiteral("Pictures: 2."));
@@ -202,7 +245,6 @@ TEST_F(GroupDialogTest, ChangesInTheActiveGroupReloadTheRotationAndKeepThePictur
   addGroup("A", 4);
   activate("A");
   pics->show();
-  PictureDatabase& db = pics->database();
 
   // Moving up twice moves the same picture twice, although the reload walks the cursor.
   db.SelectPicture(3);
@@ -281,6 +323,103 @@ TEST_F(GroupDialogTest, PreviewShowsTheCurrentPicture) {
   EXPECT_EQ(pics->pictureInfoText(), QStringLiteral("40 x 20 pix"));
 }
 
+// After a command the preview shows the picture that is now current, also when the command
+// reloaded the rotation, whose walk moves the cursors under the dialog.
+TEST_F(GroupDialogTest, PreviewFollowsTheCurrentPictureAfterEachCommand) {
+  struct Case {
+    const char* name;
+    bool active;
+    int row;
+    const char* button;
+    int shown;  // the picture then current and previewed
+  } cases[] = {
+      {"delete, active group", true, 2, "ButtonPictureDel", 3},
+      {"delete the last, active group", true, 3, "ButtonPictureDel", 2},
+      {"delete, another group", false, 1, "ButtonPictureDel", 2},
+      {"toggle the last, active group", true, 3, "ButtonPictureEnable", 3},
+      {"move down to the end, active group", true, 2, "SpeedButtonPictureDn", 2},
+      {"move up, active group", true, 2, "SpeedButtonPictureUp", 2},
+  };
+  // Four pictures told apart by their widths.
+  std::vector<std::string> files;
+  for (int i = 0; i < 4; ++i) {
+    Bitmap24 bmp;
+    ASSERT_TRUE(bmp.resize(10 + i, 8));
+    files.push_back(dir.file("p" + std::to_string(i) + ".bmp"));
+    ASSERT_TRUE(SaveBmp24(bmp, files.back()));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pics.reset();
+    std::filesystem::remove(dir.file("Lumeno.sdb"));
+    makePics();
+    addGroup("Other", 1);
+    addGroup("A");
+    db.AppendPictures(files);
+    core.settings().Category = c.active ? "A" : "Other";
+    core.LoadPictures();
+    pics->show();
+    db.SelectCategory(1);
+    db.SelectPicture(c.row);
+    click(c.button);
+    ASSERT_TRUE(db.currentPicture());
+    EXPECT_EQ(db.currentPicture()->path, files[static_cast<std::size_t>(c.shown)]);
+    EXPECT_EQ(pics->previewImage().width(), 10 + c.shown);
+    EXPECT_EQ(gridRow("DBGridPictures"), db.currentPictureRow());
+    pics->hide();
+  }
+}
+
+// A change the library refuses is reported in Japanese, what could not be done and why, with
+// SQLite's own text below it; nothing is changed and the dialog goes on.
+TEST_F(GroupDialogTest, LibraryErrorsSayWhatCouldNotBeDoneAndWhy) {
+  struct Case {
+    const char* name;
+    void (*refuse)(PictureDatabase&, SqliteDatabase& other);
+    std::string text;
+  } cases[] = {
+      {"read-only file",
+       [](PictureDatabase& db, SqliteDatabase&) { db.connection().exec("PRAGMA query_only = 1"); },
+       "壁紙ライブラリに書き込めませんでした。ファイルが読み取り専用です。\n\n"
+       "attempt to write a readonly database"},
+      {"locked by another program",
+       [](PictureDatabase& db, SqliteDatabase& other) {
+         db.connection().setBusyTimeout(10);
+         other.exec("BEGIN EXCLUSIVE");
+       },
+       "壁紙ライブラリを使えませんでした。ほかのプログラムがファイルをロックしています。\n\n"
+       "database is locked"},
+      {"disk full",
+       [](PictureDatabase& db, SqliteDatabase&) {
+         SqliteStatement pages(db.connection(), "PRAGMA page_count");
+         pages.step();
+         db.connection().exec(
+             ("PRAGMA max_page_count = " + std::to_string(pages.int64(0))).c_str());
+       },
+       "壁紙ライブラリに書き込めませんでした。ディスクに空きがありません。\n\n"
+       "database or disk is full"},
+  };
+  for (int i = 0; i < 300; ++i) {
+    chosen << QString::fromStdString("/pictures/" + std::string(200, 'x') + std::to_string(i));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pics.reset();
+    std::filesystem::remove(dir.file("Lumeno.sdb"));
+    makePics();
+    addGroup("A", 1);
+    pics->show();
+    box.errors.clear();
+    SqliteDatabase other(dir.file("Lumeno.sdb"), SQLITE_OPEN_READWRITE);
+    c.refuse(db, other);
+    click("ButtonPictureAdd");
+    EXPECT_EQ(box.errors, std::vector<std::string>{c.text});
+    EXPECT_EQ(db.pictureCount(), 1);
+    EXPECT_EQ(control<QTableView>("DBGridPictures")->model()->rowCount(), 1);
+    pics->hide();
+  }
+}
+
 TEST_F(GroupDialogTest, DamagedLibraryShowsTheErrorAndEndsTheProgram) {
   std::mt19937 bytes(7);
   std::string noise(4096, '\0');
@@ -289,13 +428,12 @@ TEST_F(GroupDialogTest, DamagedLibraryShowsTheErrorAndEndsTheProgram) {
        {std::string(), noise, std::string("SQLite format 3") + noise}) {
     SCOPED_TRACE(content.size());
     box.errors.clear();
-    exits = 0;
     WriteFile(dir.file("Lumeno.sdb"), content);
     makePics();
     ASSERT_EQ(box.errors.size(), 1u);
     EXPECT_EQ(box.errors[0], "[" + dir.file("") + "Lumeno.sdb] が読めません");
-    EXPECT_EQ(exits, 1);
-    EXPECT_FALSE(pics->databaseOpen());
+    EXPECT_EQ(opened, LibraryOpenResult::Failed);  // the program entry then runs the exit command
+    EXPECT_FALSE(db.isOpen());
     EXPECT_EQ(ReadFile(dir.file("Lumeno.sdb")), content);  // left as it was
     // The library is not there: the rotation finds nothing, and the dialog still opens.
     core.LoadPictures();
@@ -305,6 +443,13 @@ TEST_F(GroupDialogTest, DamagedLibraryShowsTheErrorAndEndsTheProgram) {
     pics->hide();
     pics.reset();
   }
+
+  // A plain file where the data folder should be: the main window has said so already, and
+  // the program runs on without a library.
+  box.errors.clear();
+  WriteFile(dir.file("NotAFolder"), "x");
+  EXPECT_EQ(OpenPictureLibrary(db, dir.file("NotAFolder/"), box), LibraryOpenResult::NoDataFolder);
+  EXPECT_TRUE(box.errors.empty());
 }
 
 // The rotation's reading through the picture cursor.
@@ -313,12 +458,11 @@ TEST_F(GroupDialogTest, RotationReadsThroughTheSharedCursor) {
   addGroup("Old", 2);
   addGroup("New", 2);
   addGroup("Old", 1);  // a second group of the same name
-  PictureDatabase& db = pics->database();
   db.MoveCategory(PictureDatabase::Direction::Up);
   db.MoveCategory(PictureDatabase::Direction::Up);  // shown first, created last
   pics->show();
   std::vector<bool> showPicWhileReading;
-  LibraryRotation rotation(db, [&](bool suspended) { showPicWhileReading.push_back(suspended); });
+  rotation.setSuspendPreview([&](bool suspended) { showPicWhileReading.push_back(suspended); });
 
   EXPECT_EQ(rotation.RotationPaths(true, ""),
             (Paths{"/Old/0", "/Old/1", "/New/0", "/New/1", "/Old/0"}));

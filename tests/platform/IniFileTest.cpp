@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <vector>
+#include <fstream>
 
+#include "platform/system/FileBytes.h"
 #include "support/TempDir.h"
 
 namespace tapestra {
@@ -164,6 +170,47 @@ TEST_F(IniFileTest, SavingKeepsTheFilesPermissionsAndItsSymbolicLink) {
   plain.replaceSection("Main", {{"CurrentPictureNo", "3"}});
   ASSERT_TRUE(plain.save());
   EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// What is no configuration is neither waited for, nor read whole, nor replaced: a FIFO would
+// block the start for good, /dev/zero would grow the program without end.
+TEST_F(IniFileTest, WhatIsNoConfigurationIsNotReadAndNotReplaced) {
+  const std::string big(17 << 20, 'x');
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+      {"folder", [](const std::string& p) { fs::create_directory(p); }},
+      {"17 MiB", [&](const std::string& p) { test::WriteFile(p, "[Main]\nX=1\n" + big); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.file(std::string("odd-") + std::to_string(&c - cases) + ".ini");
+    c.make(path);
+    const auto type = fs::symlink_status(path).type();
+    IniFile ini(path);
+    EXPECT_EQ(ini.readInteger("Main", "X", -1), -1);
+    ini.replaceSection("Main", {{"X", "2"}});
+    EXPECT_FALSE(ini.save());
+    EXPECT_EQ(fs::symlink_status(path).type(), type);
+  }
+}
+
+TEST_F(IniFileTest, LeftoversOfAKilledSaveAreRemovedAndNothingElse) {
+  for (const char* name : {"tapestra.ini.a1B2c3", "tapestra.ini.ZZZZZZ", "tapestra.ini.bak",
+                           "tapestra.ini.1234567", "other.ini.abcdef", "tapestra.ini"}) {
+    test::WriteFile(dir_.file(name), "x");
+  }
+  fs::create_directory(dir_.file("tapestra.ini.dir123"));
+  RemoveStaleReplacements(path_);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_.path())) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"other.ini.abcdef", "tapestra.ini",
+                                            "tapestra.ini.1234567", "tapestra.ini.bak",
+                                            "tapestra.ini.dir123"}));
 }
 
 TEST_F(IniFileTest, MissingFileReadsEmpty) {

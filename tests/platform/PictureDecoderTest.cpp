@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -270,6 +273,40 @@ TEST(LoadPicture, SavedBitmapsComeBackExactly) {
     LoadPicture(path, back);
     EXPECT_TRUE(back == original) << w << " x " << h;
   }
+}
+
+long PeakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A picture signature in front of 300 MB: the header decides before the body is read, and no
+// more is read than the picture its header describes can fill.
+TEST(LoadPicture, ReadsNoMoreThanTheHeaderAllows) {
+  TempDir dir;
+  const Bitmap24 small = test::Pattern(16, 8);
+  const test::Bytes jpeg = test::CompressJpeg(small);
+  const std::string withTail = dir.file("tail.jpg");
+  const std::string damaged = dir.file("damaged.jpg");
+  for (const std::string& path : {withTail, damaged}) {
+    std::ofstream out(path, std::ios::binary);
+    if (path == withTail) {
+      out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+    } else {
+      out.write("\xFF\xD8\xFF\xC0\x00\x02", 6);  // a frame header that ends at once
+    }
+  }
+  for (const std::string& path : {withTail, damaged}) {
+    std::filesystem::resize_file(path, 300u << 20);  // sparse: no disk space taken
+  }
+  const long before = PeakResidentKiB();
+  Bitmap24 bmp;
+  LoadPicture(withTail, bmp);
+  EXPECT_EQ(bmp.width(), 16);
+  LoadPicture(damaged, bmp);
+  EXPECT_TRUE(bmp.empty());
+  EXPECT_LT(PeakResidentKiB() - before, 100 * 1024);
 }
 
 TEST(JpegBandDecoder, BandsGiveTheSamePixelsAsLoadPicture) {

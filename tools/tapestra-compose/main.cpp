@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -82,6 +83,17 @@ class ToolDesktop : public RecordingDesktop {
   TColor colour_;
 };
 
+// The absolute, normalised path, without a trailing separator.
+std::filesystem::path FullPath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(path, ec);
+  if (ec) full = path;
+  full = full.lexically_normal();
+  return full.has_filename() || !full.has_parent_path() || full == full.root_path()
+             ? full
+             : full.parent_path();
+}
+
 int Wallpaper(const std::vector<std::string>& args) {
   std::optional<ScreenSize> screen;
   std::optional<int> style;
@@ -133,6 +145,10 @@ int Wallpaper(const std::vector<std::string>& args) {
     return Usage("wallpaper needs --screen, --style, --filter, --folder and a picture");
   }
 
+  // Printed and handed over as full, normalised paths, as the tray program has them.
+  const std::filesystem::path folderPath = FullPath(*folder);
+  const std::string pictureFile = picture->empty() ? std::string() : FullPath(*picture).string();
+
   Settings settings;
   // The model holds the style as a byte; numbers beyond it stay out of range.
   settings.WallpaperStyleNo =
@@ -144,13 +160,13 @@ int Wallpaper(const std::vector<std::string>& args) {
   settings.BackgroundDark = background == "dark";
   settings.BackgroundAverage = background == "average";
   settings.BackgroundColor = colour;
-  settings.INIPath = *folder + "/";
-  settings.OriginalFile = *folder + "/_WallPaper.bmp";
+  settings.INIPath = (folderPath / "").string();
+  settings.OriginalFile = (folderPath / "_WallPaper.bmp").string();
 
   ToolDesktop desktop(*screen, colour);
   desktop.setEcho(&std::cout);
   WallpaperComposer composer(settings, desktop);
-  const bool result = composer.ChangeWallpaper(*picture);
+  const bool result = composer.ChangeWallpaper(pictureFile);
   std::cout << "result " << (result ? "true" : "false") << '\n';
   return 0;
 }

@@ -17,6 +17,7 @@
 
 #include "platform/system/FileBytes.h"
 #include "platform/picture/PictureDecoder.h"
+#include "platform/picture/ExifOrientation.h"
 
 namespace tapestra {
 
@@ -79,8 +80,10 @@ bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& h
   TjHandle h(tjInitDecompress());
   if (!h) return false;
   int w = 0, ht = 0, subsamp = 0, colorspace = 0;
-  if (tjDecompressHeader3(h.get(), data, static_cast<unsigned long>(size), &w, &ht, &subsamp,
-                          &colorspace) != 0 ||
+  // A warning (stray bytes before a marker) still gives the size; the decoder copes with it.
+  if ((tjDecompressHeader3(h.get(), data, static_cast<unsigned long>(size), &w, &ht, &subsamp,
+                           &colorspace) != 0 &&
+       tjGetErrorCode(h.get()) != TJERR_WARNING) ||
       w <= 0 || ht <= 0) {  // a buffer cut before the frame header reads as "tables only"
     return false;
   }
@@ -223,6 +226,8 @@ bool JpegBandDecoder::open(const unsigned char* data, std::size_t size) {
   const auto w = static_cast<int>(std::min<JDIMENSION>(s->cinfo.image_width, INT32_MAX));
   const auto h = static_cast<int>(std::min<JDIMENSION>(s->cinfo.image_height, INT32_MAX));
   if (TooLarge(w, h) || !PlausiblePixelCount(w, h, size)) return false;
+  // LoadPicture turns such a photo upright; rows as stored would be other pixels.
+  if (ReadJpegOrientation(data, size) != 1) return false;
   s->headerRead = true;
   state_ = std::move(s);
   return true;

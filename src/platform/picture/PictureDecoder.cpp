@@ -15,6 +15,7 @@
 #include "platform/picture/BmpCodec.h"
 #include "platform/system/FileBytes.h"
 #include "platform/picture/JpegCodec.h"
+#include "platform/picture/ExifOrientation.h"
 
 namespace tapestra {
 
@@ -26,6 +27,7 @@ constexpr std::uint64_t kMaxInMemoryBytes = std::uint64_t{1} << 30;
 // Enough for every header we parse ourselves and for TurboJPEG's header reader in the usual
 // case (Exif and ICC segments come before the frame header).
 constexpr std::size_t kHeaderBytes = 64 * 1024;
+constexpr std::uint64_t kMaxHeaderSearchBytes = std::uint64_t{16} << 20;
 // Qt's own bound on one decoded image, in MiB: kMaxPixels at 4 bytes a pixel.
 constexpr int kQtAllocationLimitMb = static_cast<int>(Bitmap24::kMaxPixels * 4 >> 20);
 
@@ -151,6 +153,7 @@ bool ReadMemoryWithQt(const FileBytes& file, const char* format, int maxWidth, i
   if (!buffer.open(QIODevice::ReadOnly)) return false;
   QImageReader reader(&buffer, format);
   reader.setAutoDetectImageFormat(false);
+  reader.setAutoTransform(false);  // a JPEG's orientation is applied by the caller
   return ReadWithQt(reader, file.fileSize, maxWidth, maxHeight, bmp);
 }
 
@@ -177,15 +180,39 @@ bool ShrinkInto(Bitmap24& bmp, int maxWidth, int maxHeight) {
   return true;
 }
 
+bool ReadSize(const std::string& fileName, int& width, int& height);
+
+// Bytes a file of a width × height picture can sensibly hold in any format we read ourselves:
+// 8 bytes a pixel (16-bit RGBA without compression) and room for metadata. Whatever follows
+// cannot be the picture's data (a video appended to a photo, say), so it is not read.
+std::uint64_t MaxPictureFileBytes(int width, int height) {
+  constexpr std::uint64_t kMetadataBytes = std::uint64_t{16} << 20;
+  return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 8 +
+         kMetadataBytes;
+}
+
 // The order of attempts: the content decides among bitmap, JPEG, GIF and PNG, and the decoder
 // of the recognised format has the last word (so that Qt's JPEG reader does not turn a
 // truncated file, which ours refuses, into a grey-filled picture after all). Only content none
 // of them recognises goes to the reader registered for the file name's extension.
 bool Load(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bmp) {
   FileBytes file;
-  if (!ReadFileBytes(fileName, kMaxInMemoryBytes, file)) return false;
+  if (!ReadFileBytes(fileName, kHeaderBytes, file)) return false;
   const Kind kind = Sniff(file.data.get(), file.size);
-  if (!file.complete()) {
+  if (kind == Kind::Other) {
+    return ReadFileWithQt(fileName, file.fileSize, ExtensionFormat(fileName), maxWidth, maxHeight,
+                          bmp);
+  }
+  // Headers before bodies: a damaged or implausible header costs no read of the rest, and
+  // no more is read than such a picture can fill.
+  int width = 0, height = 0;
+  if (!ReadSize(fileName, width, height)) return false;
+  const std::uint64_t bound = MaxPictureFileBytes(width, height);
+  if (!file.complete() &&
+      !ReadFileBytes(fileName, std::min(kMaxInMemoryBytes, bound), file)) {
+    return false;
+  }
+  if (!file.complete() && file.size < bound) {
     // Too large to hold in memory: let Qt stream it from the file.
     const char* format = QtFormat(kind);
     return ReadFileWithQt(fileName, file.fileSize,
@@ -202,24 +229,30 @@ bool Load(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bm
         default:
           return false;
       }
-    case Kind::Jpeg:
+    case Kind::Jpeg: {
+      // Decoded as stored, into the box turned the same way, then turned upright.
+      const int orientation = ReadJpegOrientation(file.data.get(), file.size);
+      if (SwapsSides(orientation)) std::swap(maxWidth, maxHeight);
+      bool ok = false;
       switch (DecodeJpeg(file.data.get(), file.size, bmp, maxWidth, maxHeight)) {
         case JpegResult::Decoded:
-          return true;
+          ok = true;
+          break;
         case JpegResult::Failed:  // CMYK and other colour spaces TurboJPEG does not convert
-          return ReadMemoryWithQt(file, "jpeg", maxWidth, maxHeight, bmp);
+          ok = ReadMemoryWithQt(file, "jpeg", maxWidth, maxHeight, bmp);
+          break;
         case JpegResult::Truncated:
-          return false;
+          break;
       }
-      return false;
+      return ok && TurnUpright(bmp, orientation);
+    }
     case Kind::Gif:
     case Kind::Png:
       return ReadMemoryWithQt(file, QtFormat(kind), maxWidth, maxHeight, bmp);
     case Kind::Other:
       break;
   }
-  return ReadFileWithQt(fileName, file.fileSize, ExtensionFormat(fileName), maxWidth, maxHeight,
-                        bmp);
+  return false;
 }
 
 void LoadSafely(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bmp) {
@@ -267,14 +300,16 @@ bool ReadSize(const std::string& fileName, int& width, int& height) {
     int w = 0, h = 0;
     bool ok = ReadJpegSize(head.data.get(), head.size, w, h);
     if (!ok && !head.complete()) {
-      // The frame header lies beyond large metadata segments.
+      // The frame header lies beyond large metadata segments (previews, colour profiles);
+      // a file without one in its first megabytes is not a picture we can show.
       FileBytes whole;
-      ok = ReadFileBytes(fileName, kMaxInMemoryBytes, whole) &&
+      ok = ReadFileBytes(fileName, kMaxHeaderSearchBytes, whole) &&
            ReadJpegSize(whole.data.get(), whole.size, w, h);
     }
     if (!ok || !Acceptable(QSize(w, h), head.fileSize)) return false;
-    width = w;
-    height = h;
+    const bool turned = SwapsSides(ReadJpegOrientation(head.data.get(), head.size));
+    width = turned ? h : w;
+    height = turned ? w : h;
     return true;
   }
   const char* format = QtFormat(kind);

@@ -21,6 +21,8 @@ namespace tapestra {
 // - The alpha byte of a 32-bit Windows bitmap is ignored.
 // - Pictures of more than Bitmap24::kMaxPixels pixels are refused before any pixel memory is
 //   allocated.
+// - A JPEG photo with an Exif orientation other than 1 is turned upright (portrait photos from
+//   phones and cameras are stored sideways).
 void LoadPicture(const std::string& fileName, Bitmap24& bmp);
 
 // Decodes a reduced copy whose sides fit inside maxWidth × maxHeight where the format allows
@@ -31,8 +33,8 @@ void LoadPicture(const std::string& fileName, Bitmap24& bmp);
 // keep their size. A bound of 0 or less leaves that side unbounded.
 void LoadPictureScaled(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bmp);
 
-// Reads only as much of the file as tells its pixel size; false when unknown, and for pictures
-// LoadPicture would refuse as too large.
+// Reads only as much of the file as tells its pixel size, upright as LoadPicture gives it; false
+// when unknown, and for pictures LoadPicture would refuse as too large.
 bool ReadPictureSize(const std::string& fileName, int& width, int& height);
 
 // Writes a 24-bit uncompressed bottom-up Windows bitmap atomically; false on any failure.
@@ -63,7 +65,8 @@ class JpegBandDecoder {
   JpegBandDecoder(const JpegBandDecoder&) = delete;
   JpegBandDecoder& operator=(const JpegBandDecoder&) = delete;
 
-  // Reads the file and its header; false when it is not a JPEG we can decode or is too large.
+  // Reads the file and its header; false when it is not a JPEG we can decode or is too large,
+  // and for a photo that LoadPicture turns upright (an Exif orientation other than 1).
   bool open(const std::string& fileName);
   // The same on bytes in memory, which must stay alive until decoding ends.
   bool open(const unsigned char* data, std::size_t size);

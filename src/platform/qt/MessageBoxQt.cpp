@@ -2,25 +2,27 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <iostream>
 
 namespace tapestra {
-namespace {
-
-void Show(QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButton button) {
-  QMessageBox box(icon, QStringLiteral("Tapestra"), QString::fromStdString(text), button);
+void QtMessageBox::show(int icon, const std::string& text, int button) const {
+  if (toStandardError_) {
+    std::cerr << "tapestra: " << text << std::endl;
+    return;
+  }
+  QMessageBox box(static_cast<QMessageBox::Icon>(icon), QStringLiteral("Tapestra"),
+                  QString::fromStdString(text), static_cast<QMessageBox::StandardButton>(button));
   box.exec();
 }
 
-}  // namespace
-
 void QtMessageBox::error(const std::string& text) {
-  Show(QMessageBox::Critical, text, QMessageBox::Abort);
+  show(QMessageBox::Critical, text, QMessageBox::Abort);
 }
 void QtMessageBox::warning(const std::string& text) {
-  Show(QMessageBox::Warning, text, QMessageBox::Ok);
+  show(QMessageBox::Warning, text, QMessageBox::Ok);
 }
 void QtMessageBox::information(const std::string& text) {
-  Show(QMessageBox::Information, text, QMessageBox::Ok);
+  show(QMessageBox::Information, text, QMessageBox::Ok);
 }
 
 }  // namespace tapestra

@@ -21,15 +21,21 @@ struct FileBytes {
 // gives the bytes that were there.
 bool ReadFileBytes(const std::string& fileName, std::uint64_t limit, FileBytes& out);
 
-// The file's bytes; a missing file is empty. readable is false when a file is there but could
-// not be read, so that a rewrite does not replace what it never saw.
-std::string ReadWholeFile(const std::string& path, bool& readable);
+// The bytes of a regular file of at most limit bytes; a missing file is empty. readable is
+// false when something is there but was not read — unreadable, larger than limit, or not a
+// regular file (a FIFO would block, /dev/zero never end) — so that a rewrite does not replace
+// what it never saw.
+std::string ReadWholeFile(const std::string& path, std::uint64_t limit, bool& readable);
 
 // Replaces the file's content in one step: written to a temporary file beside it, flushed to
 // the disk, then renamed over it, so a crash leaves either the old or the new content. A
 // symbolic link is written through and the file keeps its permissions. False with a reason in
 // *error (when given) on failure; the old file is then untouched.
 bool ReplaceFileContent(const std::string& path, const std::string& content, std::string* error);
+
+// Removes the temporary files ReplaceFileContent leaves beside path when the program is
+// killed while writing (path + "." + six letters or digits). Only regular files go.
+void RemoveStaleReplacements(const std::string& path);
 
 // Writes a new file with this content only when no file of that name is there; an existing
 // file, even one made at the same moment by someone else, is never replaced. Where the file

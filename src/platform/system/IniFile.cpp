@@ -7,6 +7,9 @@
 
 
 namespace tapestra {
+
+// A configuration is some kilobytes; anything this large is not one of ours.
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{16} << 20;
 namespace {
 
 
@@ -41,7 +44,7 @@ std::string Unquote(const std::string& v) {
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
   bool readable = true;
-  parse(ReadWholeFile(path_, readable));
+  parse(ReadWholeFile(path_, kMaxFileBytes, readable));
   unreadable_ = !readable;
 }
 
@@ -221,7 +224,7 @@ void IniFile::eraseSection(const std::string& section) {
 
 bool IniFile::save(std::string* error) const {
   if (unreadable_) {
-    if (error != nullptr) *error = "the configuration could not be read, so it is not replaced";
+    if (error != nullptr) *error = "読めなかったファイルなので、置き換えません。";
     return false;
   }
   return ReplaceFileContent(path_, content(), error);

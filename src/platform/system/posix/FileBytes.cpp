@@ -59,31 +59,45 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
+// What went wrong in words a user acts on (the disk is full, the place is read-only), then
+// the system's own reason.
+std::string WriteFailure(const char* what, int err) {
+  std::string why;
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+      why = "ディスクがいっぱいです。";
+      break;
+    case EACCES:
+    case EPERM:
+      why = "書き込みが許可されていません。";
+      break;
+    case EROFS:
+      why = "読み取り専用の場所です。";
+      break;
+    default:
+      break;
+  }
+  return std::string(what) + ": " + why + "(" + std::strerror(err) + ")";
+}
+
 }  // namespace
 
-std::string ReadWholeFile(const std::string& path, bool& readable) {
+std::string ReadWholeFile(const std::string& path, std::uint64_t limit, bool& readable) {
   readable = true;
   if (path.empty()) return {};
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    readable = errno == ENOENT;
+  FileBytes file;
+  if (!ReadFileBytes(path, limit, file)) {
+    std::error_code ec;
+    // Only a missing file (a dangling link included: saving creates its target) is empty.
+    readable = !std::filesystem::exists(path, ec) && !ec;
     return {};
   }
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      readable = false;
-      content.clear();
-      break;
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
+  if (!file.complete()) {
+    readable = false;
+    return {};
   }
-  ::close(fd);
-  return content;
+  return std::string(reinterpret_cast<const char*>(file.data.get()), file.size);
 }
 
 bool ReplaceFileContent(const std::string& path, const std::string& content, std::string* error) {
@@ -102,10 +116,11 @@ bool ReplaceFileContent(const std::string& path, const std::string& content, std
   std::string templ = target + ".XXXXXX";
   const int fd = ::mkstemp(templ.data());
   auto fail = [&](const char* what) {
-    if (error != nullptr) *error = std::string(what) + ": " + std::strerror(errno);
+    if (error != nullptr) *error = WriteFailure(what, errno);
     return false;
   };
-  if (fd < 0) return fail("cannot create a temporary file");
+
+  if (fd < 0) return fail("一時ファイルを作れません");
   ::fchmod(fd, mode);
   const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
   const int savedErrno = errno;
@@ -113,52 +128,75 @@ bool ReplaceFileContent(const std::string& path, const std::string& content, std
   if (!written) {
     ::unlink(templ.c_str());
     errno = savedErrno;
-    return fail("cannot write the configuration");
+    return fail("書き込めません");
   }
   if (::rename(templ.c_str(), target.c_str()) != 0) {
     const int renameErrno = errno;
     ::unlink(templ.c_str());
     errno = renameErrno;
-    return fail("cannot replace the configuration");
+    return fail("ファイルを置き換えられません");
   }
   return true;
 }
 
+void RemoveStaleReplacements(const std::string& path) {
+  const fs::path file(path);
+  const std::string prefix = file.filename().string() + ".";
+  std::error_code ec;
+  for (fs::directory_iterator
+           it(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec),
+       end;
+       !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // mkstemp's suffix: six characters of [A-Za-z0-9].
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const bool suffixOk = std::all_of(
+        name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        });
+    std::error_code typeError;
+    if (suffixOk && it->symlink_status(typeError).type() == fs::file_type::regular) {
+      fs::remove(it->path(), typeError);
+    }
+  }
+}
+
 bool CreateFileIfMissing(const std::string& path, const std::string& content, std::string* error) {
   auto fail = [&](const char* what, int err) {
-    if (error != nullptr) *error = std::string(what) + ": " + std::strerror(err);
+    if (error != nullptr) *error = WriteFailure(what, err);
     return false;
   };
   struct stat existing {};
-  if (::lstat(path.c_str(), &existing) == 0) return fail("not replaced", EEXIST);
+  if (::lstat(path.c_str(), &existing) == 0)
+    return fail("既にあるファイルは置き換えません", EEXIST);
   std::string templ = path + ".XXXXXX";
   const int fd = ::mkstemp(templ.data());
-  if (fd < 0) return fail("cannot create a temporary file", errno);
+  if (fd < 0) return fail("一時ファイルを作れません", errno);
   ::fchmod(fd, 0644);
   const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
   const int writeErrno = errno;
   ::close(fd);
   if (!written) {
     ::unlink(templ.c_str());
-    return fail("cannot write the file", writeErrno);
+    return fail("書き込めません", writeErrno);
   }
   // link() fails when the name is taken, where rename() would replace what is there.
   const bool linked = ::link(templ.c_str(), path.c_str()) == 0;
   const int linkErrno = errno;
   if (linked || linkErrno == EEXIST) {
     ::unlink(templ.c_str());
-    return linked || fail("not replaced", EEXIST);
+    return linked || fail("既にあるファイルは置き換えません", EEXIST);
   }
   // A file system without hard links: create the name exclusively and write it there.
   ::unlink(templ.c_str());
   const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (out < 0) return fail("cannot create the file", errno);
+  if (out < 0) return fail("ファイルを作れません", errno);
   const bool ok = WriteAll(out, content) && ::fsync(out) == 0;
   const int outErrno = errno;
   ::close(out);
   if (!ok) {
     ::unlink(path.c_str());
-    return fail("cannot write the file", outErrno);
+    return fail("書き込めません", outErrno);
   }
   return true;
 }

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The tray program's cost while it waits: CPU time (user + system, from /proc/<pid>/stat) over
+# a span, as a percentage of one core, and the resident memory at the end. The program runs
+# under its own Xvfb with a window manager and an XEmbed tray, on a fresh data folder.
+#
+#   bench/idle-cpu.sh build/bin/tapestra [--seconds N] [--calendar] [--clock]
+#
+# --calendar and --clock start it with that widget shown (section Main of the configuration).
+set -euo pipefail
+exe=$(readlink -f "${1:?usage: idle-cpu.sh path/to/tapestra [--seconds N] [--calendar] [--clock]}")
+shift
+seconds=60 calendar=0 clock=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --seconds) seconds=$2; shift 2 ;;
+    --calendar) calendar=1; shift ;;
+    --clock) clock=1; shift ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_CONFIG_HOME/ZENTRO/Tapestra"
+printf '[Main]\nShowCalendar=%s\nShowClock=%s\n' "$calendar" "$clock" \
+  > "$XDG_CONFIG_HOME/ZENTRO/Tapestra/tapestra.ini"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+trayer >/dev/null 2>&1 &
+pids+=($!)
+"$exe" >/dev/null 2>&1 &
+app=$!
+pids+=($app)
+sleep 5  # start-up, first tick and first drawings are not idle time
+ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
+before=$(ticks)
+sleep "$seconds"
+after=$(ticks)
+hz=$(getconf CLK_TCK)
+rss=$(awk '/VmRSS/ {print $2}' "/proc/$app/status")
+awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" -v rss="$rss" \
+  'BEGIN { printf "cpu %.3f %% of one core over %d s (%d ticks), resident %.1f MB\n", 100 * t / (hz * s), s, t, rss / 1024 }'

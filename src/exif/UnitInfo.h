@@ -1,0 +1,59 @@
+#pragma once
+
+// The picture information dialog: the current picture's file name, wallpaper group and size, a
+// thumbnail, and for a JPEG the Exif dump of the reader, shown as the reader produced it.
+// Made once at start-up; the tray icon's double click refills and shows it.
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Ui {
+class TFormInfo;
+}
+
+namespace tapestra {
+
+class MessageBox;
+
+// What the dialog asks the picture library; the program entry connects these to the library
+// (the group name of a path, "" for none, and its "W x H pix" text). Either may throw; the
+// dialog reports the error and is not shown.
+struct PictureFacts {
+  std::function<std::string(const std::string& path)> GetCategoryName;
+  std::function<std::string(const std::string& path)> GetPictureInfo;
+};
+
+class TFormInfo final : public QDialog {
+ public:
+  TFormInfo(MessageBox& box, PictureFacts library, QWidget* parent = nullptr);
+  ~TFormInfo() override;
+
+  // The tray icon's double click on the main form: fills the dialog for CurrentPicture and shows
+  // it modally; returns when it is closed. A picture that cannot be read gives an error message
+  // naming the file instead of the dialog.
+  void TrayIcon1DblClick(const std::string& CurrentPicture);
+  // The filling alone; false (with the error reported) when the dialog is not to be shown.
+  bool Fill(const std::string& CurrentPicture);
+
+  void FormShow();
+  void ButtonOKClick();
+
+  // Outer heights without and with the Exif text box.
+  static constexpr int kHeightWithoutExif = 186;
+  static constexpr int kHeightWithExif = 364;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void FillSteps(const std::string& CurrentPicture);
+  void SetHeight(int height);
+
+  std::unique_ptr<Ui::TFormInfo> ui_;
+  MessageBox& box_;
+  PictureFacts library_;
+};
+
+}  // namespace tapestra

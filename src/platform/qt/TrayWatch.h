@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "platform/qt/TrayChoice.h"
+
+class QMenu;
+
+namespace tapestra {
+
+class StatusNotifierItem;
+
+// The program's tray icon, kept shown whichever tray the session has, whenever it appears:
+// an XEmbed tray or a StatusNotifier host that starts after the program (login race, panel
+// restarted), or a StatusNotifier host that replaces an XEmbed tray. With no tray at all it
+// says so once on standard error and waits.
+class TrayWatch {
+ public:
+  using Activated = std::function<void(QSystemTrayIcon::ActivationReason)>;
+
+  // The menu opens on a right click.
+  TrayWatch(QString toolTip, QMenu* menu, Activated activated);
+  ~TrayWatch();
+  TrayWatch(const TrayWatch&) = delete;
+  TrayWatch& operator=(const TrayWatch&) = delete;
+
+  // Takes the first look at the session; then follows the StatusNotifier watcher's signals
+  // and looks for an XEmbed tray every second while no tray shows the icon, every few
+  // seconds while one does (an idle program should hardly ever wake up).
+  void start();
+  void setIcon(const QIcon& icon);
+
+ private:
+  void look(bool statusNotifierHost);
+  void askStatusNotifierHost();
+  void apply(const TrayPlan& plan);
+
+  QString toolTip_;
+  QMenu* menu_;
+  Activated activated_;
+  QIcon icon_;
+  std::unique_ptr<QSystemTrayIcon> qtIcon_;
+  TrayKind qtKind_ = TrayKind::None;
+  std::unique_ptr<StatusNotifierItem> ownItem_;
+  bool toldNoTray_ = false;
+  bool asking_ = false;
+  bool askAgain_ = false;
+  bool statusNotifierHost_ = false;  // the watcher's last answer
+  QTimer timer_;
+  std::unique_ptr<QObject> busListener_;
+};
+
+}  // namespace tapestra

@@ -1,0 +1,88 @@
+// The open-picture dialog: the picture under the file list's cursor is previewed beside the
+// list, decoded at the preview's size.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QTest>
+#include <filesystem>
+
+#include "platform/picture/PictureDecoder.h"
+#include "platform/qt/PictureFileDialog.h"
+#include "platform/qt/PicturePreview.h"
+#include "support/OffscreenApp.h"
+#include "support/PictureFixtures.h"
+
+namespace tapestra::test {
+namespace {
+
+// The file list the user sees (the dialog keeps a list and a detail view, one of them shown).
+QAbstractItemView* FileList(const QFileDialog& dialog) {
+  for (auto* view : dialog.findChildren<QAbstractItemView*>()) {
+    const QString name = view->objectName();
+    if ((name == QLatin1String("listView") || name == QLatin1String("treeView")) &&
+        view->isVisible()) {
+      return view;
+    }
+  }
+  return nullptr;
+}
+
+TEST(PictureFileDialogTest, PreviewsThePictureUnderTheListCursor) {
+  OffscreenApp("platform_qt_tests");
+  TempDir dir;
+  Bitmap24 red;
+  ASSERT_TRUE(red.resize(40, 20));
+  red.fill(0, 0, 255);
+  ASSERT_TRUE(SaveBmp24(red, dir.file("red.bmp")));
+  WriteBytes(dir.file("photo.jpg"), CompressJpeg(Pattern(3200, 2400)));
+  WriteFile(dir.file("broken.png"), std::string("not a picture"));
+  std::filesystem::create_directory(dir.file("sub"));
+
+  struct Case {
+    const char* file;
+    QSize maxSize;  // empty: nothing previewed
+  } cases[] = {
+      {"red.bmp", {40, 20}},
+      {"photo.jpg", {400, 300}},  // an eighth of the photograph, not the whole of it
+      {"broken.png", {}},
+      {"sub", {}},
+      {"red.bmp", {40, 20}},
+  };
+  for (const bool multiple : {false, true}) {
+    PictureFileDialog dialog(nullptr, multiple);
+    dialog.setDirectory(QString::fromStdString(dir.folder()));
+    dialog.show();
+    QAbstractItemView* list = FileList(dialog);
+    ASSERT_NE(list, nullptr);
+    const auto row = [&](const char* name) {
+      for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r) {
+        const QModelIndex index = list->model()->index(r, 0, list->rootIndex());
+        if (index.data().toString() == QLatin1String(name)) return index;
+      }
+      return QModelIndex();
+    };
+    // The folder is read in the background.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row("sub").isValid() && row("red.bmp").isValid(); }));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.file);
+      const QModelIndex index = row(c.file);
+      ASSERT_TRUE(index.isValid());
+      list->scrollTo(index);
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+      const QImage& shown = dialog.preview()->image();
+      if (c.maxSize.isEmpty()) {
+        EXPECT_TRUE(shown.isNull());
+        continue;
+      }
+      ASSERT_FALSE(shown.isNull());
+      EXPECT_LE(shown.width(), c.maxSize.width());
+      EXPECT_LE(shown.height(), c.maxSize.height());
+      EXPECT_GE(shown.width(), std::min(200, c.maxSize.width()));
+    }
+    EXPECT_EQ(dialog.preview()->image().pixelColor(5, 5), QColor(255, 0, 0));
+  }
+}
+
+}  // namespace
+}  // namespace tapestra::test
