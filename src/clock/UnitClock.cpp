@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <utility>
 
 #include "base/DateTime.h"
 #include "clock/ClockSettings.h"
@@ -62,7 +63,7 @@ TFormClock::TFormClock(const Settings& settings, const Clock& clock, MessageBox&
   };
   ReadIni();
   Timer1.setInterval(kTickMs);
-  QObject::connect(&Timer1, &QTimer::timeout, [this] { Timer1Timer(); });
+  QObject::connect(&Timer1, &QTimer::timeout, &Timer1, [this] { Timer1Timer(); });
 }
 
 TFormClock::~TFormClock() {

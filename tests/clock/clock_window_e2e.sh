@@ -160,7 +160,16 @@ check "other sections stay" grep -qx 'ClockTransparentValue=50' "$ini"
 send "show"
 check "shown again where it was closed" test "$(field geometry)" = "400,250,128,128"
 
-# 5. Size changes keep the centre; the exit in move mode saves the frameless position.
+# 5. The frame's close button in move mode closes the clock like the show command does.
+send "move on"
+right=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //' | cut -d, -f2 | tr -d ' ')
+xdotool mousemove $((400 + 128 + ${right:-1} - 8)) $((250 - ${top:-20} / 2)) click 1
+read -r -t 20 line <&"${CLOCK[0]}" || line=""
+check "the close button closes the clock" test "$(field visible)" = 0 -a "$(field move)" = 0
+check "... and writes the frameless Left" grep -qx 'Left=400' "$ini"
+send "show"
+
+# 6. Size changes keep the centre; the exit in move mode saves the frameless position.
 send "size 160"
 check "160 pixels, the same centre" test "$(field geometry)" = "384,234,160,160"
 check "... on the screen" eventually at "$window" 384,234
