@@ -131,7 +131,6 @@ class TFormClock {
   const Settings& settings_;
   const Clock& clock_;
   MessageBox& box_;
-  std::string handsPath_;
   ClockFace face_;
   ClockLayers layers_;
   std::unique_ptr<DesktopWidgetWindow> window_;
