@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "clock/HandsData.h"
 #include "base/Colour.h"
+#include "clock/HandsData.h"
 #include "platform/canvas/Canvas.h"
 
 namespace tapestra {
@@ -30,6 +30,8 @@ struct ClockLook {
   TColor ClockFontColor = 0;
   std::uint8_t ClockTransparentValue = 100;
   bool ClockTransparentOnMove = true;
+
+  friend bool operator==(const ClockLook&, const ClockLook&) = default;
 };
 
 // The settings offer 96, 128 and 160 pixels; a hand-edited size is kept within these bounds,

@@ -1,5 +1,7 @@
 #include "platform/system/Clock.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <ctime>
 
@@ -10,6 +12,9 @@ TDateTime SystemClock::now() const {
   const auto nowPoint = system_clock::now();
   const std::time_t seconds = system_clock::to_time_t(nowPoint);
   std::tm local{};
+  // localtime_r alone keeps the time zone it saw first; tzset looks again (TZ, and the
+  // system's zone file when that was replaced), so a zone changed while we run is followed.
+  tzset();
   localtime_r(&seconds, &local);
   const auto ms = duration_cast<milliseconds>(nowPoint.time_since_epoch()).count() % 1000;
   return EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,

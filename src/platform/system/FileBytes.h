@@ -37,6 +37,12 @@ bool ReplaceFileContent(const std::string& path, const std::string& content, std
 // killed while writing (path + "." + six letters or digits). Only regular files go.
 void RemoveStaleReplacements(const std::string& path);
 
+// Writes a new file with this content only when no file of that name is there; an existing
+// file, even one made at the same moment by someone else, is never replaced. Where the file
+// system has hard links the content appears complete or not at all. False with a reason in
+// *error (when given) when nothing was written, including when a file was already there.
+bool CreateFileIfMissing(const std::string& path, const std::string& content, std::string* error);
+
 // The most pixels a file of fileBytes bytes can plausibly describe in any format we read; a
 // header claiming more is damaged, and believing it would allocate up to gigabytes for a
 // picture of a few hundred bytes. Deflate expands at most about 1032:1, so a 1-bit PNG holds at

@@ -106,6 +106,11 @@ class DesktopWidgetWindow {
   // dragging leaves the picture exactly where it was.
   virtual void setMoveMode(bool on) = 0;
   virtual bool moveMode() const = 0;
+  // On (the default): move mode's frame lets the user resize the window. Off: the frame only
+  // moves it and its size stays as set (the clock, whose size comes from its settings). Takes
+  // effect at the next entry into move mode.
+  void setResizable(bool on) { resizable_ = on; }
+  bool resizable() const { return resizable_; }
   // On (the default): see-through pixels are see-through. Off: the picture is shown on white
   // over its whole rectangle, which then takes clicks (the calendar's "transparent on move"
   // switched on).
@@ -129,6 +134,9 @@ class DesktopWidgetWindow {
   std::function<void(Qt::MouseButton, const QPoint&)> onClicked;
   // The frame's close button in move mode; without a handler the window hides.
   std::function<void()> onCloseRequested;
+
+ private:
+  bool resizable_ = true;
 };
 
 class DesktopBackdropWindow {

@@ -143,23 +143,62 @@ void RemoveStaleReplacements(const std::string& path) {
   const fs::path file(path);
   const std::string prefix = file.filename().string() + ".";
   std::error_code ec;
-  for (fs::directory_iterator it(file.parent_path().empty() ? fs::path(".") : file.parent_path(),
-                                 ec),
+  for (fs::directory_iterator
+           it(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec),
        end;
        !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     // mkstemp's suffix: six characters of [A-Za-z0-9].
     if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const bool suffixOk = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
-                                      name.end(), [](char c) {
-                                        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                               (c >= '0' && c <= '9');
-                                      });
+    const bool suffixOk = std::all_of(
+        name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        });
     std::error_code typeError;
     if (suffixOk && it->symlink_status(typeError).type() == fs::file_type::regular) {
       fs::remove(it->path(), typeError);
     }
   }
+}
+
+bool CreateFileIfMissing(const std::string& path, const std::string& content, std::string* error) {
+  auto fail = [&](const char* what, int err) {
+    if (error != nullptr) *error = WriteFailure(what, err);
+    return false;
+  };
+  struct stat existing {};
+  if (::lstat(path.c_str(), &existing) == 0)
+    return fail("既にあるファイルは置き換えません", EEXIST);
+  std::string templ = path + ".XXXXXX";
+  const int fd = ::mkstemp(templ.data());
+  if (fd < 0) return fail("一時ファイルを作れません", errno);
+  ::fchmod(fd, 0644);
+  const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
+  const int writeErrno = errno;
+  ::close(fd);
+  if (!written) {
+    ::unlink(templ.c_str());
+    return fail("書き込めません", writeErrno);
+  }
+  // link() fails when the name is taken, where rename() would replace what is there.
+  const bool linked = ::link(templ.c_str(), path.c_str()) == 0;
+  const int linkErrno = errno;
+  if (linked || linkErrno == EEXIST) {
+    ::unlink(templ.c_str());
+    return linked || fail("既にあるファイルは置き換えません", EEXIST);
+  }
+  // A file system without hard links: create the name exclusively and write it there.
+  ::unlink(templ.c_str());
+  const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (out < 0) return fail("ファイルを作れません", errno);
+  const bool ok = WriteAll(out, content) && ::fsync(out) == 0;
+  const int outErrno = errno;
+  ::close(out);
+  if (!ok) {
+    ::unlink(path.c_str());
+    return fail("書き込めません", outErrno);
+  }
+  return true;
 }
 
 }  // namespace tapestra

@@ -136,7 +136,13 @@ X11Connection::X11Connection(Display* display) : display_(display) {
   // the socket notifier does not see them.
   if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
     QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, context_, [this] {
-      pump();
+      // Only what is queued already: anything still on the socket wakes the notifier, and
+      // not reading the socket here saves a system call at every turn of the event loop.
+      while (XEventsQueued(display_, QueuedAlready) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        dispatch(event);
+      }
       XFlush(display_);
     });
   }

@@ -137,6 +137,8 @@ class X11DesktopWindow : public X11EventSink {
   virtual void geometryChangedByUser(bool moved, bool resized) = 0;
   virtual void clicked(Qt::MouseButton, const QPoint&) = 0;
   virtual void closeRequested() { hideWindow(); }
+  // Whether move mode's frame may resize the window.
+  virtual bool frameResizes() const { return true; }
 
   void handleEvent(const XEvent& event) override {
     switch (event.type) {
@@ -370,6 +372,12 @@ class X11DesktopWindow : public X11EventSink {
     size.height = std::max(1, geometry_.height());
     size.min_width = 1;
     size.min_height = 1;
+    if (moveMode_ && !frameResizes()) {
+      // Minimum and maximum alike: the manager offers no resizing.
+      size.flags |= PMaxSize;
+      size.min_width = size.max_width = size.width;
+      size.min_height = size.max_height = size.height;
+    }
     size.win_gravity = StaticGravity;
     XSetWMNormalHints(d, window_, &size);
     Atom deleteWindow = x_.atom("WM_DELETE_WINDOW");
@@ -378,9 +386,9 @@ class X11DesktopWindow : public X11EventSink {
     setCardinal("_NET_WM_DESKTOP", 0xFFFFFFFFul);
     if (moveMode_) {
       setAtoms("_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_NORMAL"});
-      // flags: functions given; functions: resize, move, close (no minimising or maximising
-      // a widget); decorations as the manager likes
-      const unsigned long motif[5] = {1, 2 | 4 | 32, 0, 0, 0};
+      // flags: functions given; functions: resize (unless the size is fixed), move, close
+      // (no minimising or maximising a widget); decorations as the manager likes
+      const unsigned long motif[5] = {1, (frameResizes() ? 2ul : 0ul) | 4 | 32, 0, 0, 0};
       XChangeProperty(d, window_, x_.atom("_MOTIF_WM_HINTS"), x_.atom("_MOTIF_WM_HINTS"), 32,
                       PropModeReplace, reinterpret_cast<const unsigned char*>(motif), 5);
     } else {
@@ -623,7 +631,10 @@ class X11WidgetWindow final : public DesktopWidgetWindow, public X11DesktopWindo
 
   void setPicture(const QImage& picture) override {
     picture_ = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Only the picture changed: what lies behind it is still the same (a clock's second).
+    keepBehind_ = true;
     redraw();
+    keepBehind_ = false;
   }
   QImage picture() const override { return picture_; }
   QRect geometry() const override { return geometry_; }
@@ -645,6 +656,7 @@ class X11WidgetWindow final : public DesktopWidgetWindow, public X11DesktopWindo
     showWindow();
   }
   bool moveMode() const override { return moveMode_; }
+  bool frameResizes() const override { return resizable(); }
   void setSeeThrough(bool on) override {
     if (on == seeThrough_) return;
     seeThrough_ = on;
@@ -686,11 +698,15 @@ class X11WidgetWindow final : public DesktopWidgetWindow, public X11DesktopWindo
       out = src;
       input = Shape{false, AlphaRegion(Pixels(src), src.width(), src.height(), Stride(src))};
     } else if (mode == WidgetBlending::OverWallpaper) {
-      QImage behind = x_.wallpaper(geometry_);
-      if (behind.isNull()) return;
-      behind = behind.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-      if (backdrop_ != nullptr) backdrop_->blendOnto(behind, geometry_.topLeft());
-      ComposeOver(Pixels(src), Pixels(behind), Pixels(out), count);
+      // Every other redraw follows a change of wallpaper, place, size or backdrop, so the
+      // wallpaper is read and the backdrop blended anew.
+      if (!keepBehind_ || behind_.size() != geometry_.size()) {
+        behind_ = x_.wallpaper(geometry_);
+        if (behind_.isNull()) return;
+        behind_ = behind_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (backdrop_ != nullptr) backdrop_->blendOnto(behind_, geometry_.topLeft());
+      }
+      ComposeOver(Pixels(src), Pixels(behind_), Pixels(out), count);
       bounding = Shape{false, AlphaRegion(Pixels(src), src.width(), src.height(), Stride(src))};
       input = bounding;
     } else {
@@ -746,6 +762,9 @@ class X11WidgetWindow final : public DesktopWidgetWindow, public X11DesktopWindo
 
  private:
   QImage picture_;
+  // The wallpaper with the backdrop blended in, as behind the window at the last redraw.
+  QImage behind_;
+  bool keepBehind_ = false;
   bool seeThrough_ = true;
   X11BackdropWindow* backdrop_ = nullptr;
 };

@@ -1,0 +1,236 @@
+#include "clock/UnitClock.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <utility>
+
+#include "base/DateTime.h"
+#include "clock/ClockSettings.h"
+#include "clock/HandsData.h"
+#include "clock/UnitClockTransparent.h"
+#include "core/Configuration.h"
+#include "platform/system/FileBytes.h"
+
+namespace tapestra {
+
+namespace {
+
+constexpr int kTickMs = 100;
+constexpr char kSection[] = "Clock";
+
+// The primary screen in the widget layer's pixels (device pixels).
+QSize PrimaryScreenSize() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {};
+  return screen->geometry().size() * screen->devicePixelRatio();
+}
+
+ClockFace SizedFace(HandTables hands, int size) {
+  ClockFace face(std::move(hands));
+  face.SetClientSize(size, size);
+  return face;
+}
+
+}  // namespace
+
+IniFile PrepareHandsData(const std::string& dataFolder) {
+  const std::string path = dataFolder + "Hands.dat";
+  const std::string shipped = ShippedHandsData().toStdString();
+  // Fails harmlessly when the user's file is there; it is never replaced.
+  CreateFileIfMissing(path, shipped, nullptr);
+  FileBytes probe;
+  if (ReadFileBytes(path, 0, probe)) return IniFile(path);
+  // No file and none could be put there (a read-only folder): a clock without hands helps
+  // nobody, so the shipped shapes are used as they are.
+  return IniFile::FromContent(path, shipped);
+}
+
+TFormClock::TFormClock(const Settings& settings, const Clock& clock, MessageBox& box,
+                       std::unique_ptr<DesktopWidgetWindow> window)
+    : settings_(settings),
+      clock_(clock),
+      box_(box),
+      face_(SizedFace(ReadHandsData(PrepareHandsData(settings.INIPath)),
+                      ClampClockSize(settings.ClockSize))),
+      layers_(face_, ClockLookFrom(settings)),
+      window_(window ? std::move(window)
+                     : DesktopWidgetWindow::Create(QStringLiteral("FormClock"))) {
+  // The size comes from the settings; move mode only moves the clock.
+  window_->setResizable(false);
+  window_->onCloseRequested = [this] {
+    Hide();
+    if (onClosed) onClosed();
+  };
+  ReadIni();
+  Timer1.setInterval(kTickMs);
+  QObject::connect(&Timer1, &QTimer::timeout, &Timer1, [this] { Timer1Timer(); });
+}
+
+TFormClock::~TFormClock() {
+  Timer1.stop();
+  window_->onCloseRequested = nullptr;
+  if (backdrop_ != nullptr) backdrop_->clock_ = nullptr;
+  window_->setBackdrop(nullptr);
+}
+
+void TFormClock::SetBackdrop(TFormClockTransparent* backdrop) {
+  backdrop_ = backdrop;
+  window_->setBackdrop(backdrop != nullptr ? &backdrop->Window() : nullptr);
+  if (backdrop_ != nullptr) backdrop_->Place(Geometry());
+}
+
+bool TFormClock::BackdropInUse() const {
+  return backdrop_ != nullptr && settings_.ClockTransparentValue < 100;
+}
+
+QRect TFormClock::Geometry() const {
+  return window_->geometry();
+}
+
+void TFormClock::ReadIni() {
+  const IniFile ini(settings_.INIPath + settings_.INIFile);
+  const QSize screen = PrimaryScreenSize();
+  // trunc(width × 0.65) and trunc(height × 0.55), as doubles, like the configuration's other
+  // screen fractions.
+  const int left = ini.readInteger(kSection, "Left", static_cast<int>(screen.width() * 0.65));
+  const int top = ini.readInteger(kSection, "Top", static_cast<int>(screen.height() * 0.55));
+  const int size = layers_.Look().ClockSize;
+  window_->setGeometry(QRect(left, top, size, size));
+  if (backdrop_ != nullptr) backdrop_->Place(Geometry());
+}
+
+bool TFormClock::WriteIni() {
+  const QRect g = Geometry();
+  return WriteConfiguration(settings_, box_, [&](IniFile& ini) {
+    ini.replaceSection(kSection, {{"Left", std::to_string(g.x())}, {"Top", std::to_string(g.y())}});
+  });
+}
+
+void TFormClock::Show() {
+  if (!(ClockLookFrom(settings_) == layers_.Look())) ApplyLook();
+  if (BackdropInUse() && !window_->moveMode()) backdrop_->Show();
+  if (window_->isVisible()) return;
+  // Drawn before it appears, so the first thing seen is the current time.
+  HourOld = MinOld = SecOld = -1;
+  Timer1Timer();
+  window_->show();
+  Timer1.start();
+}
+
+void TFormClock::Hide() {
+  if (!window_->isVisible()) return;
+  if (window_->moveMode()) LeaveMoveMode(false);
+  WriteIni();
+  if (backdrop_ != nullptr) backdrop_->Hide();
+  window_->hide();
+  // Nothing to keep up while nobody sees it; Show draws the current time at once.
+  Timer1.stop();
+}
+
+bool TFormClock::Visible() const {
+  return window_->isVisible();
+}
+
+void TFormClock::SetMoveMode(bool on) {
+  if (on == window_->moveMode()) return;
+  if (!on) {
+    LeaveMoveMode(true);
+    return;
+  }
+  if (backdrop_ != nullptr) backdrop_->Hide();
+  window_->setMoveMode(true);
+  if (settings_.ClockTransparentOnMove) window_->setSeeThrough(false);
+}
+
+bool TFormClock::MoveMode() const {
+  return window_->moveMode();
+}
+
+void TFormClock::LeaveMoveMode(bool showAgain) {
+  window_->setMoveMode(false);
+  window_->setSeeThrough(true);
+  if (!showAgain) return;
+  if (BackdropInUse()) backdrop_->Show();
+  window_->show();
+}
+
+void TFormClock::SaveOnExit() {
+  if (window_->moveMode()) LeaveMoveMode(false);
+  WriteIni();
+}
+
+void TFormClock::ChangeSize() {
+  if (window_->moveMode()) {
+    LeaveMoveMode(window_->isVisible());
+    if (onMoveModeLeft) onMoveModeLeft();
+  }
+  const ClockLook look = ClockLookFrom(settings_);
+  const QRect old = Geometry();
+  const WindowRect placed =
+      KeepCentre({old.x(), old.y(), old.width(), old.height()}, look.ClockSize, look.ClockSize);
+  window_->setGeometry(QRect(placed.left, placed.top, placed.width, placed.height));
+  face_.SetClientSize(look.ClockSize, look.ClockSize);
+  layers_.SetLook(look);
+  if (backdrop_ != nullptr) backdrop_->Place(Geometry());
+  DrawAll();
+}
+
+void TFormClock::ApplyLook() {
+  const ClockLook look = ClockLookFrom(settings_);
+  if (look.ClockSize != layers_.Look().ClockSize) {
+    ChangeSize();
+    return;
+  }
+  layers_.SetLook(look);
+  if (backdrop_ != nullptr) backdrop_->ApplyOpacity();
+  DrawAll();
+}
+
+void TFormClock::GetFrame() {
+  ApplyLook();
+}
+
+void TFormClock::RedrawHands() {
+  ApplyLook();
+}
+
+void TFormClock::ApplyDigit() {
+  ApplyLook();
+}
+
+void TFormClock::ApplyBackdrop() {
+  if (backdrop_ != nullptr) backdrop_->ApplyOpacity();
+}
+
+std::int32_t TFormClock::CountHands() const {
+  return tapestra::CountHands(PrepareHandsData(settings_.INIPath));
+}
+
+void TFormClock::DrawAll() {
+  HourOld = MinOld = SecOld = -1;
+  Timer1Timer();
+}
+
+void TFormClock::Timer1Timer() {
+  const DateTimeParts now = DecodeDateTime(clock_.now());
+  Hour = now.hour;
+  Min = now.minute;
+  Sec = now.second;
+  // The hour is compared too: a change of time zone can move it alone.
+  const bool hands = Hour != HourOld || Min != MinOld;
+  const bool second = Sec != SecOld;
+  if (!hands && !second) return;
+  if (hands) {
+    layers_.DrawHourAndMinute(Hour, Min);
+    HourOld = Hour;
+    MinOld = Min;
+  }
+  if (layers_.Look().ShowDigit) layers_.DrawDigit(Hour, Min, Sec);
+  if (second) {
+    layers_.DrawSecond(Sec);
+    SecOld = Sec;
+  }
+  window_->setPicture(layers_.Composed());
+}
+
+}  // namespace tapestra
