@@ -19,9 +19,9 @@ done
 
 work=$(mktemp -d)
 pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+cleanup() {  # the X server last, so its clients do not complain of a lost display
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null && wait "${pids[$i]}" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -85,8 +85,8 @@ Category=旅行
 ResizeMode=Bilinear
 WallpaperStyleNo=4
 [Calendar]
-Left=600
-Top=420
+Left=680
+Top=580
 [SpecialDays]
 0=2020/1/1,過ぎた日
 1=12/24,イブ
@@ -212,7 +212,7 @@ menu Down Down Down Down Down Down Return
 check "カレンダー on shows the calendar" wait_for 10 find_calendar
 [ -n "$calendar" ] || { cat "$work/stderr.log"; exit 1; }
 read -r cx cy cw ch < <(geometry "$calendar")
-check "at its stored place ($cx,$cy)" test "$cx,$cy" = 600,420
+check "at its stored place ($cx,$cy)" test "$cx,$cy" = 680,580
 xmessage -geometry 300x200+$((cx + cw / 2))+$((cy + ch / 2)) -name ordinary "an ordinary window" &
 pids+=($!)
 ordinary=
@@ -222,10 +222,9 @@ below() { [ -n "$(stack_index "$calendar")" ] && [ "$(stack_index "$calendar")" 
 check "calendar below the ordinary window" wait_for 5 below
 shot 04-desktop-calendar
 
-# 3. Month style "１月" redraws the title; the top half of the calendar is clear of the
-# ordinary window.
+# 3. Month style "１月" redraws the title. The top half of the calendar is clear of the
+# ordinary window and of the dialog, which opens in the middle of the screen.
 title_area() { /usr/bin/import -window root -crop "${cw}x$((ch / 2))+$cx+$cy" "$1" 2>/dev/null; }
-title_area "$work/title-before.png"
 title_changed() {
   title_area "$work/title-after.png" &&
     [ "$(/usr/bin/compare -metric AE "$work/title-before.png" "$work/title-after.png" null: 2>&1)" != 0 ]
@@ -233,6 +232,9 @@ title_changed() {
 check "表示設定 opens again" open_dialog
 tab カレンダー
 shot 05-tab-calendar "$dialog"
+read -r dx _ dw _ < <(geometry "$dialog")
+check "the dialog leaves the calendar's title in sight" test $((dx + dw)) -lt "$cx"
+title_area "$work/title-before.png"
 choose 116 176 Down Down Return  # JAN → January → １月
 check "月名 １月: the calendar's title changes" wait_for 10 title_changed
 shot 06-desktop-month-style
