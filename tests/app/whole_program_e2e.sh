@@ -38,7 +38,8 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp >"$work/xvfb.log"
 pids+=($!)
 wait_for 10 test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
 exec 3>&-
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset XDG_CURRENT_DESKTOP DBUS_SESSION_BUS_ADDRESS
@@ -180,7 +181,7 @@ stack_index() {  # position in the window manager's stacking order, bottom first
   done
 }
 ini_has() { grep -qxF "$1" "$folder/tapestra.ini"; }
-section() { sed -n "/^\[$1\]/,/^\[/p" "$folder/tapestra.ini" | grep =; }
+section() { sed -n "/^\[$1\]/,/^\[/p" "$folder/tapestra.ini" | grep "="; }
 
 # The clock: shown from the tray, made 大 in the dialog, it grows around its centre; the next
 # start shows it where it was. Filled in once the clock window is part of the program.
@@ -189,7 +190,7 @@ clock_after_restart() { :; }
 
 "$exe" >"$work/stderr.log" 2>&1 &
 app=$!
-pids+=($app)
+pids+=("$app")
 check "tray icon embedded" wait_for 15 find_icon
 [ -n "$icon" ] || { cat "$work/stderr.log"; exit 1; }
 check "the desktop starts plain" root_plain
@@ -262,7 +263,7 @@ shot 09-desktop-after-exit
 # 6. The next start: the same wallpaper, the calendar where it was.
 "$exe" >>"$work/stderr.log" 2>&1 &
 app=$!
-pids+=($app)
+pids+=("$app")
 calendar=
 check "calendar shown after a restart" wait_for 15 find_calendar
 check "at the same place ($(geometry "$calendar"))" test "$(geometry "$calendar")" = "$cx $cy $cw $ch"
