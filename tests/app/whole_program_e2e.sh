@@ -183,8 +183,13 @@ stack_index() {  # position in the window manager's stacking order, bottom first
 ini_has() { grep -qxF "$1" "$folder/tapestra.ini"; }
 section() { sed -n "/^\[$1\]/,/^\[/p" "$folder/tapestra.ini" | grep "="; }
 
-# The clock: shown from the tray, made 大 in the dialog, it grows around its centre; the next
-# start shows it where it was. Filled in once the clock window is part of the program.
+# ---- The clock steps (to be filled in once the clock window is part of the program) ----
+# clock_steps runs with the dialog open on its クロック page: close it, クロック on from the
+# tray (with the calendar shown, Down counts カレンダー移動 too: Down ×8), wait for the
+# window named FormClock and take its geometry; open the dialog again (it reopens on the
+# クロック page), click 大 (about 131,68 in the dialog), wait until the clock's size changes
+# and check that its centre stayed where it was. clock_after_restart checks that the next
+# start shows it at the same geometry; ShowClock=1 and ClockSize are in the file by then.
 clock_steps() { :; }
 clock_after_restart() { :; }
 
