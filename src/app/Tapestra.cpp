@@ -3,11 +3,11 @@
 #include <QLoggingCategory>
 #include <memory>
 
-#include "app/StubWindow.h"
 #include "app/UnitMain.h"
 #include "calendar/UnitCalendar.h"
 #include "calendar/UnitCalendarTransparent.h"
-#include "clock/HandsData.h"
+#include "clock/UnitClock.h"
+#include "clock/UnitClockTransparent.h"
 #include "core/DesktopWidgetsHub.h"
 #include "exif/UnitInfo.h"
 #include "imaging/ColorAnalysis.h"
@@ -50,16 +50,35 @@ class ComposerChanger final : public WallpaperChanger {
   std::unique_ptr<WallpaperComposer> composer_;
 };
 
+// The clock window and its backdrop as the main timer, the tray and the exit command see them.
+class ClockWindowAdapter final : public ClockWindow {
+ public:
+  ClockWindowAdapter(TFormClock& clock, TFormClockTransparent& backdrop)
+      : clock_(clock), backdrop_(backdrop) {}
+  void ShowBackdrop() override { backdrop_.Show(); }
+  void Show() override { clock_.Show(); }
+  void Hide() override { clock_.Hide(); }
+  void SetMoveMode(bool on) override { clock_.SetMoveMode(on); }
+  void WriteIni() override { clock_.SaveOnExit(); }
+  void ChangeSize() override { clock_.ChangeSize(); }
+  void Redraw() override {
+    clock_.GetFrame();
+    clock_.RedrawHands();
+    clock_.ApplyDigit();
+  }
+  void ApplyBackdrop() override { clock_.ApplyBackdrop(); }
+
+ private:
+  TFormClock& clock_;
+  TFormClockTransparent& backdrop_;
+};
+
 // What the display settings dialog changes outside the settings model.
 class ProgramSettingsEffects final : public SettingsEffects {
  public:
   ProgramSettingsEffects(ComposerChanger& changer, Desktop& desktop, DesktopWidgets& widgets,
-                         const MenuState& menu, std::string handsFile)
-      : changer_(changer),
-        desktop_(desktop),
-        widgets_(widgets),
-        menu_(menu),
-        handsFile_(std::move(handsFile)) {}
+                         const MenuState& menu, TFormClock& clock)
+      : changer_(changer), desktop_(desktop), widgets_(widgets), menu_(menu), clock_(clock) {}
 
   void ChangeWallpaper(const std::string& fileName) override { changer_.ChangeWallpaper(fileName); }
   void ChangeBackground(TColor color) override { changer_.ChangeBackground(color); }
@@ -82,19 +101,19 @@ class ProgramSettingsEffects final : public SettingsEffects {
   void RedrawCalendar() override { widgets_.RedrawCalendar(); }
   void ApplyCalendarBackdrop() override { widgets_.ApplyCalendarBackdrop(); }
   bool ClockShown() override { return menu_.PM_Show_Clock; }
-  std::int32_t CountHands() override { return tapestra::CountHands(handsFile_); }
-  void ChangeClockSize() override { widgets_.ChangeClockSize(); }
-  void GetFrame() override { widgets_.RedrawClock(); }
-  void RedrawHands() override { widgets_.RedrawClock(); }
-  void ApplyDigit() override { widgets_.RedrawClock(); }
-  void ApplyClockBackdrop() override { widgets_.ApplyClockBackdrop(); }
+  std::int32_t CountHands() override { return clock_.CountHands(); }
+  void ChangeClockSize() override { clock_.ChangeSize(); }
+  void GetFrame() override { clock_.GetFrame(); }
+  void RedrawHands() override { clock_.RedrawHands(); }
+  void ApplyDigit() override { clock_.ApplyDigit(); }
+  void ApplyClockBackdrop() override { clock_.ApplyBackdrop(); }
 
  private:
   ComposerChanger& changer_;
   Desktop& desktop_;
   DesktopWidgets& widgets_;
   const MenuState& menu_;
-  std::string handsFile_;
+  TFormClock& clock_;
 };
 
 }  // namespace
@@ -133,11 +152,14 @@ int main(int argc, char* argv[]) {
   FormCalendar->SetBackdrop(FormCalendarTransparent.get());
   FormCalendar->onClosed = [&FormMain] { FormMain->CalendarClosed(); };
   widgets.AttachCalendar(FormCalendar.get());
-  // CLOCK: the clock window joins the same way once it exists — TFormClock implements
-  // ClockWindow (core/DesktopWidgetsHub.h), its close handler calls FormMain->ClockClosed(),
-  // and widgets.AttachClock(FormClock.get()) hands it the tray's and the timer's requests.
-  StubWindow FormClock("FormClock");
-  StubWindow FormClockTransparent("FormClockTransparent");
+  auto FormClock =
+      std::make_unique<TFormClock>(FormMain->core().settings(), clock, FormMain->messageBox());
+  auto FormClockTransparent =
+      std::make_unique<TFormClockTransparent>(*FormClock, FormMain->core().settings());
+  FormClock->onClosed = [&FormMain] { FormMain->ClockClosed(); };
+  FormClock->onMoveModeLeft = [&FormMain] { FormMain->ClockMoveModeLeft(); };
+  ClockWindowAdapter clockWindow(*FormClock, *FormClockTransparent);
+  widgets.AttachClock(&clockWindow);
 
   // The library is opened where the group dialog is made: it needs the data folder that the
   // main window has found. One that cannot be opened ends the program through the exit
@@ -159,7 +181,7 @@ int main(int argc, char* argv[]) {
                                               rotation, [&] { FormMain->showMenuState(); });
   auto FormAuto = std::make_unique<TFormAuto>(FormMain->core(), FormMain->messageBox(), library);
   ProgramSettingsEffects settingsEffects(changer, *desktop, widgets, FormMain->core().menu(),
-                                         FormMain->core().settings().INIPath + "Hands.dat");
+                                         *FormClock);
   auto FormSettings = std::make_unique<TFormSettings>(FormMain->core().settings(), settingsEffects,
                                                       clock, FormMain->messageBox());
   auto FormInfo = std::make_unique<TFormInfo>(

@@ -181,6 +181,11 @@ void TFormMain::CalendarClosed() {
   showMenuState();
 }
 
+void TFormMain::ClockMoveModeLeft() {
+  core_.ClockMoveModeLeft();
+  showMenuState();
+}
+
 void TFormMain::ClockClosed() {
   core_.ClockClosed();
   showMenuState();

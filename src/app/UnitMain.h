@@ -66,6 +66,7 @@ class TFormMain : public QWidget {
   // A widget window closed itself (or was closed): its tray items follow.
   void CalendarClosed();
   void ClockClosed();
+  void ClockMoveModeLeft();
 
  private:
   void buildMenu();

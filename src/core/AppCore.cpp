@@ -208,6 +208,10 @@ void AppCore::CalendarClosed() {
   menu_.PM_Move_Calendar_Enabled = false;
 }
 
+void AppCore::ClockMoveModeLeft() {
+  menu_.PM_Move_Clock = false;
+}
+
 void AppCore::ClockClosed() {
   menu_.PM_Show_Clock = false;
   menu_.PM_Move_Clock = false;

@@ -64,6 +64,8 @@ class AppCore {
   // items follow.
   void CalendarClosed();
   void ClockClosed();
+  // A size change took the clock out of move mode.
+  void ClockMoveModeLeft();
   // Saves the shown widgets' sections; the window then closes.
   void PM_ExitClick();
   // Writes sections Main and Pictures (at shutdown and after every rotation step).
