@@ -13,8 +13,8 @@
 
 #include "imaging/Composer.h"
 #include "imaging/ComposerPipeline.h"
-#include "platform/picture/PictureDecoder.h"
 #include "platform/desktop/RecordingDesktop.h"
+#include "platform/picture/PictureDecoder.h"
 
 namespace tapestra {
 namespace {
@@ -31,7 +31,8 @@ Bitmap24 Photograph() {
   for (int y = 0; y < bmp.height(); ++y) {
     std::uint8_t* p = bmp.row(y);
     for (int x = 0; x < bmp.width(); ++x, p += 3) {
-      const double fx = static_cast<double>(x) / bmp.width(), fy = static_cast<double>(y) / bmp.height();
+      const double fx = static_cast<double>(x) / bmp.width(),
+                   fy = static_cast<double>(y) / bmp.height();
       const bool disc = (x - 4300) * (x - 4300) + (y - 1200) * (y - 1200) < 700 * 700;
       const bool box = x > 700 && x < 1900 && y > 2500 && y < 3700;
       double b = 128 + 100 * std::sin(3 * fx + 2 * fy), g = 120 + 90 * std::cos(5 * fy - fx),
@@ -50,7 +51,8 @@ Bitmap24 Photograph() {
 // The test photograph as a quality-90, 4:2:0 JPEG in a temporary folder, made once.
 const std::string& PhotographFile() {
   static const std::string path = [] {
-    const std::string folder = (std::filesystem::temp_directory_path() / "tapestra-composer-bench").string();
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / "tapestra-composer-bench").string();
     std::filesystem::create_directories(folder);
     const std::string file = folder + "/photo-6000x4000.jpg";
     if (std::filesystem::exists(file)) return file;
@@ -60,7 +62,8 @@ const std::string& PhotographFile() {
     unsigned long size = 0;
     tjCompress2(tj, bmp.data(), bmp.width(), static_cast<int>(bmp.stride()), bmp.height(), TJPF_BGR,
                 &jpeg, &size, TJSAMP_420, 90, 0);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(jpeg), static_cast<std::streamsize>(size));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg), static_cast<std::streamsize>(size));
     tjFree(jpeg);
     tjDestroy(tj);
     return file;
@@ -85,11 +88,15 @@ void ChangeStyle6(benchmark::State& state, bool fast) {
 }
 
 // The whole change as the tray program makes it: banded decoding and composition.
-void BM_ChangeWallpaperStyle6(benchmark::State& state) { ChangeStyle6(state, true); }
+void BM_ChangeWallpaperStyle6(benchmark::State& state) {
+  ChangeStyle6(state, true);
+}
 BENCHMARK(BM_ChangeWallpaperStyle6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same change decoded first and composed after, step by step.
-void BM_ChangeWallpaperStyle6StepByStep(benchmark::State& state) { ChangeStyle6(state, false); }
+void BM_ChangeWallpaperStyle6StepByStep(benchmark::State& state) {
+  ChangeStyle6(state, false);
+}
 BENCHMARK(BM_ChangeWallpaperStyle6StepByStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The composition alone, from the picture in memory.
@@ -98,7 +105,8 @@ void BM_ComposeFromBitmap(benchmark::State& state) {
   LoadPicture(PhotographFile(), picture);
   Bitmap24 out;
   for (auto _ : state) {
-    ComposeStretchBlurFromBitmap(picture, kScreenWidth, kScreenHeight, TResizeMode::rmBilinear, out);
+    ComposeStretchBlurFromBitmap(picture, kScreenWidth, kScreenHeight, TResizeMode::rmBilinear,
+                                 out);
     benchmark::DoNotOptimize(out.data());
   }
 }

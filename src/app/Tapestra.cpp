@@ -20,11 +20,11 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/picture/PictureDecoder.h"
 #include "platform/qt/QtTranslations.h"
-#include "settings/UnitSettings.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Random.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/TerminationSignals.h"
+#include "settings/UnitSettings.h"
 
 namespace tapestra {
 namespace {

@@ -6,7 +6,9 @@
 
 namespace tapestra {
 
-Bitmap24::Bitmap24(const Bitmap24& other) { *this = other; }
+Bitmap24::Bitmap24(const Bitmap24& other) {
+  *this = other;
+}
 
 Bitmap24& Bitmap24::operator=(const Bitmap24& other) {
   if (this == &other) return *this;

@@ -32,10 +32,14 @@ class Bitmap24 {
   int height() const { return height_; }
   bool empty() const { return width_ <= 0 || height_ <= 0; }
   std::size_t stride() const { return stride_; }
-  static std::size_t strideFor(int width) { return (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3}; }
+  static std::size_t strideFor(int width) {
+    return (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+  }
 
   std::uint8_t* row(int y) { return data_.get() + static_cast<std::size_t>(y) * stride_; }
-  const std::uint8_t* row(int y) const { return data_.get() + static_cast<std::size_t>(y) * stride_; }
+  const std::uint8_t* row(int y) const {
+    return data_.get() + static_cast<std::size_t>(y) * stride_;
+  }
   std::uint8_t* data() { return data_.get(); }
   const std::uint8_t* data() const { return data_.get(); }
 

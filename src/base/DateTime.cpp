@@ -43,7 +43,8 @@ TDateTime EncodeDateTime(const DateTimeParts& p) {
 DateTimeParts DecodeDateTime(TDateTime value) {
   // Whole milliseconds from the epoch of the day count; days before it still count their
   // time of day forward from midnight.
-  const auto total = static_cast<std::int64_t>(std::llround(value * static_cast<double>(kMsPerDay)));
+  const auto total =
+      static_cast<std::int64_t>(std::llround(value * static_cast<double>(kMsPerDay)));
   std::int64_t days = total / kMsPerDay;
   std::int64_t ms = total % kMsPerDay;
   if (ms < 0) {

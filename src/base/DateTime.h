@@ -23,8 +23,14 @@ TDateTime EncodeDateTime(const DateTimeParts& parts);
 // Splits a date-time into its fields, rounded to the nearest millisecond.
 DateTimeParts DecodeDateTime(TDateTime value);
 
-inline TDateTime IncMinute(TDateTime value, double minutes) { return value + minutes / kMinutesPerDay; }
-inline TDateTime IncSecond(TDateTime value, double seconds) { return value + seconds / kSecondsPerDay; }
-inline TDateTime IncHour(TDateTime value, double hours) { return value + hours * 60.0 / kMinutesPerDay; }
+inline TDateTime IncMinute(TDateTime value, double minutes) {
+  return value + minutes / kMinutesPerDay;
+}
+inline TDateTime IncSecond(TDateTime value, double seconds) {
+  return value + seconds / kSecondsPerDay;
+}
+inline TDateTime IncHour(TDateTime value, double hours) {
+  return value + hours * 60.0 / kMinutesPerDay;
+}
 
 }  // namespace tapestra

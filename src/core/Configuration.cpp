@@ -20,15 +20,15 @@ struct Key {
 
 // Section Auto, in the order it is written.
 const Key kAutoKeys[] = {
-    {"Category", &Settings::Category},   {"Sequential", &Settings::RB_Seq},
-    {"Random", &Settings::RB_Rnd},       {"Shuffle", &Settings::Shuffle},
-    {"ChangeHr", &Settings::RB_Hr},      {"ChangeOS", &Settings::RB_OS},
-    {"Change10m", &Settings::RB_10},     {"Change30m", &Settings::RB_30},
-    {"ChangeInt", &Settings::RB_Int},    {"IntervalH", &Settings::IntH},
-    {"IntervalM", &Settings::IntM},      {"ChangeDay", &Settings::RB_Day},
-    {"EverydayH", &Settings::DayH},      {"EverydayM", &Settings::DayM},
-    {"ChangeOmit", &Settings::CB_Omit},  {"OmitFromH", &Settings::FM_H},
-    {"OmitFromM", &Settings::FM_M},      {"OmitToH", &Settings::TO_H},
+    {"Category", &Settings::Category},  {"Sequential", &Settings::RB_Seq},
+    {"Random", &Settings::RB_Rnd},      {"Shuffle", &Settings::Shuffle},
+    {"ChangeHr", &Settings::RB_Hr},     {"ChangeOS", &Settings::RB_OS},
+    {"Change10m", &Settings::RB_10},    {"Change30m", &Settings::RB_30},
+    {"ChangeInt", &Settings::RB_Int},   {"IntervalH", &Settings::IntH},
+    {"IntervalM", &Settings::IntM},     {"ChangeDay", &Settings::RB_Day},
+    {"EverydayH", &Settings::DayH},     {"EverydayM", &Settings::DayM},
+    {"ChangeOmit", &Settings::CB_Omit}, {"OmitFromH", &Settings::FM_H},
+    {"OmitFromM", &Settings::FM_M},     {"OmitToH", &Settings::TO_H},
     {"OmitToM", &Settings::TO_M},
 };
 
@@ -69,15 +69,18 @@ const Key kSettingsKeys[] = {
     {"ClockFontColor", &Settings::ClockFontColor},
 };
 
-constexpr std::array<const char*, 9> kResizeModeNames = {
-    "Nearest", "Bilinear", "Bicubic", "BSpline", "Hermite", "Mitchell", "Bell", "Lanczos", "Lagrange"};
+constexpr std::array<const char*, 9> kResizeModeNames = {"Nearest", "Bilinear", "Bicubic",
+                                                         "BSpline", "Hermite",  "Mitchell",
+                                                         "Bell",    "Lanczos",  "Lagrange"};
 
 // How many entries the style lists of the display settings have.
 constexpr int kWallpaperStyleCount = 10;
 constexpr int kMonthStyleCount = 4;
 constexpr int kDayStyleCount = 3;
 
-const char* BoolText(bool value) { return value ? "1" : "0"; }
+const char* BoolText(bool value) {
+  return value ? "1" : "0";
+}
 
 // Reads every key of the table; a missing key or a malformed number gives the field's default.
 template <std::size_t N>
@@ -199,14 +202,16 @@ void WriteMainSection(IniFile& ini, const Settings& s, const MenuState& menu) {
                               {"AllCategories", BoolText(s.AllCategories)}});
 }
 
-void WritePicturesSection(IniFile& ini, const Settings& s, const std::vector<std::string>& pictures) {
+void WritePicturesSection(IniFile& ini, const Settings& s,
+                          const std::vector<std::string>& pictures) {
   if (!s.RB_Rnd || s.Shuffle || pictures.empty()) {
     ini.eraseSection("Pictures");
     return;
   }
   IniEntries entries;
   entries.reserve(pictures.size());
-  for (std::size_t i = 0; i < pictures.size(); ++i) entries.emplace_back(std::to_string(i), pictures[i]);
+  for (std::size_t i = 0; i < pictures.size(); ++i)
+    entries.emplace_back(std::to_string(i), pictures[i]);
   ini.replaceSection("Pictures", entries);
 }
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/DateTime.h"
 #include "core/MenuState.h"
 #include "core/Settings.h"
-#include "base/DateTime.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/MessageBox.h"
 
@@ -25,7 +25,8 @@ void ReadIni(const IniFile& ini, Settings& s, MenuState& menu, std::vector<std::
 
 // Section writers: each replaces its whole section in ini.
 void WriteMainSection(IniFile& ini, const Settings& s, const MenuState& menu);
-void WritePicturesSection(IniFile& ini, const Settings& s, const std::vector<std::string>& pictures);
+void WritePicturesSection(IniFile& ini, const Settings& s,
+                          const std::vector<std::string>& pictures);
 void WriteAutoSection(IniFile& ini, const Settings& s);
 void WriteSettingsSection(IniFile& ini, const Settings& s);
 // Special days whose dated year and month lie before today's month are dropped; the keys

@@ -100,12 +100,18 @@ FirstChange ComputeNextChangeTime(Settings& s, TDateTime now) {
 
 double ChangePeriod(const Settings& s, TimingMode mode) {
   switch (mode) {
-    case TimingMode::Hourly: return 60.0 / kMinutesPerDay;
-    case TimingMode::Every10: return 600.0 / kSecondsPerDay;
-    case TimingMode::Every30: return 1800.0 / kSecondsPerDay;
-    case TimingMode::Interval: return IntervalMinutes(s) / kMinutesPerDay;
-    case TimingMode::Daily: return 24.0 * 60.0 / kMinutesPerDay;
-    case TimingMode::None: return 0.0;
+    case TimingMode::Hourly:
+      return 60.0 / kMinutesPerDay;
+    case TimingMode::Every10:
+      return 600.0 / kSecondsPerDay;
+    case TimingMode::Every30:
+      return 1800.0 / kSecondsPerDay;
+    case TimingMode::Interval:
+      return IntervalMinutes(s) / kMinutesPerDay;
+    case TimingMode::Daily:
+      return 24.0 * 60.0 / kMinutesPerDay;
+    case TimingMode::None:
+      return 0.0;
   }
   return 0.0;
 }

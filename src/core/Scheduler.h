@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Settings.h"
 #include "base/DateTime.h"
+#include "core/Settings.h"
 
 namespace tapestra {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/Colour.h"
-#include "base/ResizeMode.h"
 #include "base/DateTime.h"
+#include "base/ResizeMode.h"
 
 namespace tapestra {
 

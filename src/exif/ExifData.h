@@ -51,5 +51,4 @@ std::uint32_t DataLength(std::uint16_t dataType);
 // The value text of an entry: its whole values in Raw, decoded with the file's byte order.
 std::string ReadData(const IFDRec& entry, bool bigEndian);
 
-
 }  // namespace tapestra

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "exif/ExifData.h"
+#include "platform/picture/PictureDecoder.h"
 #include "platform/system/FileBytes.h"
 #include "platform/system/MessageBox.h"
-#include "platform/picture/PictureDecoder.h"
 #include "ui_UnitInfo.h"
 
 namespace tapestra {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "imaging/ComposerPipeline.h"
 #include "imaging/ColorAnalysis.h"
+#include "imaging/ComposerPipeline.h"
 #include "imaging/VCLImageUtils.h"
 #include "platform/picture/ExifOrientation.h"
 #include "platform/picture/PictureDecoder.h"

@@ -3,14 +3,13 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Settings.h"
 #include "base/Bitmap24.h"
-#include "base/Rounding.h"
 #include "base/Colour.h"
+#include "base/Rounding.h"
+#include "core/Settings.h"
 #include "platform/desktop/Desktop.h"
 
 namespace tapestra {
-
 
 // Sizes and positions of the two compositions, worked out before any pixel is touched so
 // that a picture too narrow or too flat to scale (a side rounding to 0 pixels) is refused

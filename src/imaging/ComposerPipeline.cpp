@@ -14,7 +14,6 @@
 
 #include "platform/picture/PictureDecoder.h"
 
-
 namespace tapestra {
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "base/Bitmap24.h"
 #include "imaging/Composer.h"
 #include "imaging/VCLImageUtils.h"
-#include "base/Bitmap24.h"
 
 namespace tapestra {
 

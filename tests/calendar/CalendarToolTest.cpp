@@ -19,7 +19,8 @@ using test::TempDir;
 using test::ToolRun;
 
 ToolRun Tool(const std::vector<std::string>& args) {
-  return test::RunTool(TAPESTRA_CALENDAR_TOOL, args, "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY ");
+  return test::RunTool(TAPESTRA_CALENDAR_TOOL, args,
+                       "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY ");
 }
 
 // Width and height from a PNG's header; 0 x 0 when the file is not a PNG.

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "clock/ClockDrawing.h"
-#include "platform/system/IniFile.h"
 #include "platform/canvas/RecordingCanvas.h"
+#include "platform/system/IniFile.h"
 
 namespace tapestra {
 

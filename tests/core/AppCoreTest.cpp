@@ -1,10 +1,9 @@
-#include "core/AppCore.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "Fakes.h"
+#include "core/AppCore.h"
 #include "core/DesktopWidgetsStub.h"
 #include "core/Scheduler.h"
 #include "platform/system/DataFolder.h"
@@ -89,7 +88,8 @@ TEST_F(AppCoreTest, OmitWindowSkipsThirtyMinuteChangesButKeepsTheSchedule) {
   std::tie(s.FM_H, s.FM_M, s.TO_H, s.TO_M) = std::make_tuple(22, 0, 6, 0);
   startAuto(TimingMode::Every30, At(2021, 1, 4, 21, 0));
   runUntil(At(2021, 1, 5, 6, 40));
-  EXPECT_EQ(changeMinutes(), (std::vector<std::pair<int, int>>{{21, 30}, {22, 0}, {6, 0}, {6, 30}}));
+  EXPECT_EQ(changeMinutes(),
+            (std::vector<std::pair<int, int>>{{21, 30}, {22, 0}, {6, 0}, {6, 30}}));
   EXPECT_NEAR(core.NextChangeTime(), At(2021, 1, 5, 7, 0), 1e-6);
 }
 
@@ -97,7 +97,8 @@ TEST_F(AppCoreTest, TenMinuteModeWalksTheLibraryOnTheClock) {
   startAuto(TimingMode::Every10, At(2021, 1, 4, 12, 50));
   core.Pictures() = {"A", "B", "C"};
   runUntil(At(2021, 1, 4, 13, 35));
-  EXPECT_EQ(changeMinutes(), (std::vector<std::pair<int, int>>{{13, 0}, {13, 10}, {13, 20}, {13, 30}}));
+  EXPECT_EQ(changeMinutes(),
+            (std::vector<std::pair<int, int>>{{13, 0}, {13, 10}, {13, 20}, {13, 30}}));
   EXPECT_EQ(changer.shown, (std::vector<std::string>{"A", "B", "C", "A"}));
   EXPECT_EQ(savedMain("CurrentPictureNo"), "1");
 }
@@ -205,7 +206,8 @@ TEST_F(AppCoreTest, RandomOrderReshufflesAtTheEndButNotOnNext) {
   EXPECT_EQ(random.seeds, 1);
   EXPECT_EQ(core.settings().CurrentPictureNo, 0);
   // The shuffled order is what the configuration keeps.
-  const IniEntries saved = IniFile(core.settings().INIPath + "tapestra.ini").readSection("Pictures");
+  const IniEntries saved =
+      IniFile(core.settings().INIPath + "tapestra.ini").readSection("Pictures");
   ASSERT_EQ(saved.size(), 3u);
   EXPECT_EQ(saved[0].second, core.Pictures()[0]);
 }

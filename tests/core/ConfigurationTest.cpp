@@ -1,10 +1,9 @@
-#include "core/Configuration.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "Fakes.h"
+#include "core/Configuration.h"
 #include "support/TempDir.h"
 
 namespace tapestra {
@@ -53,7 +52,8 @@ TEST(ReadIni, EmptyOrMissingFileGivesTheDefaults) {
     EXPECT_EQ(s.CalendarFontName, "Courier");
     EXPECT_EQ(s.CalendarHolidayFontName, "Courier");
     EXPECT_EQ(s.ClockFontName, "ＭＳ ゴシック");
-    EXPECT_EQ(std::tie(s.BGType, s.HandType, s.HandLength, s.ClockSize), std::make_tuple(1, 0, 75, 128));
+    EXPECT_EQ(std::tie(s.BGType, s.HandType, s.HandLength, s.ClockSize),
+              std::make_tuple(1, 0, 75, 128));
     EXPECT_EQ(s.CalendarTransparentValue, 100);
     EXPECT_EQ(s.ClockTransparentValue, 100);
     EXPECT_EQ(std::tie(s.ColorHur, s.ColorMin, s.ColorSec), std::make_tuple(255, 255, 16711680));
@@ -172,11 +172,13 @@ TEST(Writers, WriteTheirKeysInOrderAndReadBack) {
   ASSERT_TRUE(ini.save());
 
   const std::string text = ReadFile(path);
-  EXPECT_EQ(text.substr(0, text.find("[Auto]")),
-            "[Calendar]\nLeft=5\n[Main]\nCurrentPictureNo=2\nCurrentPicture=/pics/b.jpg\nAutoChange=0\n"
-            "ShowCalendar=0\nShowClock=1\nAllCategories=1\n");
-  EXPECT_NE(text.find("[Auto]\nCategory=\nSequential=0\nRandom=1\nShuffle=0\nChangeHr=0\nChangeOS=1\n"),
-            std::string::npos);
+  EXPECT_EQ(
+      text.substr(0, text.find("[Auto]")),
+      "[Calendar]\nLeft=5\n[Main]\nCurrentPictureNo=2\nCurrentPicture=/pics/b.jpg\nAutoChange=0\n"
+      "ShowCalendar=0\nShowClock=1\nAllCategories=1\n");
+  EXPECT_NE(
+      text.find("[Auto]\nCategory=\nSequential=0\nRandom=1\nShuffle=0\nChangeHr=0\nChangeOS=1\n"),
+      std::string::npos);
   EXPECT_NE(text.find("[Settings]\nResizeMode=Mitchell\nWallpaperStyleNo=6\nBackgroundSingle=1\n"),
             std::string::npos);
   EXPECT_NE(text.find("ClockFontStrikeOut=0\nClockFontColor=0\n"), std::string::npos);
@@ -195,10 +197,9 @@ TEST(SpecialDays, DatedEntriesBeforeThisMonthAreDroppedAndKeysKeepTheirIndex) {
   s.SpecialDays = {"2019/5/1,X", "5/1,Y", "2099/1/1,Z", "2021/2/28", "2021/3/1,Now", "weird,entry"};
   IniFile ini("/nonexistent/never-saved.ini");
   WriteSpecialDaysSection(ini, s, At(2021, 3, 15, 9, 0));
-  EXPECT_EQ(ini.readSection("SpecialDays"), (IniEntries{{"1", "5/1,Y"},
-                                                         {"2", "2099/1/1,Z"},
-                                                         {"4", "2021/3/1,Now"},
-                                                         {"5", "weird,entry"}}));
+  EXPECT_EQ(ini.readSection("SpecialDays"),
+            (IniEntries{
+                {"1", "5/1,Y"}, {"2", "2099/1/1,Z"}, {"4", "2021/3/1,Now"}, {"5", "weird,entry"}}));
 }
 
 TEST(WriteConfiguration, FolderThatCannotBeCreatedShowsTheErrorAndWritesNothing) {

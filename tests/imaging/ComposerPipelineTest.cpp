@@ -7,12 +7,12 @@
 #include <fstream>
 
 #include "ComposerTestSupport.h"
-#include "imaging/Composer.h"
-#include "imaging/ComposerPipeline.h"
 #include "core/Configuration.h"
 #include "imaging/ColorAnalysis.h"
-#include "platform/picture/PictureDecoder.h"
+#include "imaging/Composer.h"
+#include "imaging/ComposerPipeline.h"
 #include "platform/desktop/RecordingDesktop.h"
+#include "platform/picture/PictureDecoder.h"
 #include "support/TempDir.h"
 
 namespace tapestra {

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "ComposerTestSupport.h"
-#include "imaging/Composer.h"
 #include "imaging/ColorAnalysis.h"
+#include "imaging/Composer.h"
 #include "imaging/VCLImageUtils.h"
-#include "platform/picture/PictureDecoder.h"
 #include "platform/desktop/RecordingDesktop.h"
-#include "support/PictureFixtures.h"
+#include "platform/picture/PictureDecoder.h"
 #include "support/ExifFixtures.h"
+#include "support/PictureFixtures.h"
 #include "support/TempDir.h"
 
 namespace tapestra {

@@ -24,7 +24,8 @@ using testing::MakePicture;
 using test::ToolRun;
 
 ToolRun Tool(const std::vector<std::string>& args, const std::string& workingFolder = ".") {
-  return test::RunTool(TAPESTRA_COMPOSE_TOOL, args, "cd " + test::ShellQuote(workingFolder) + " && ");
+  return test::RunTool(TAPESTRA_COMPOSE_TOOL, args,
+                       "cd " + test::ShellQuote(workingFolder) + " && ");
 }
 
 class ComposeTool : public ::testing::Test {
@@ -146,8 +147,8 @@ TEST_F(ComposeTool, WallpaperPrintsTheDesktopCalls) {
   run = Tool({"wallpaper", "--screen", "64x48", "--filter", "Bilinear", "--folder", "./out/",
               "--style", "6", "in.bmp"},
              temp_.path().string());
-  EXPECT_EQ(run.out, "placement 0 0 0 0\nwallpaper " + (temp_.path() / "out/_WallPaper.bmp").string() +
-                         "\nresult true\n");
+  EXPECT_EQ(run.out, "placement 0 0 0 0\nwallpaper " +
+                         (temp_.path() / "out/_WallPaper.bmp").string() + "\nresult true\n");
   run = Tool({"wallpaper", "--screen", "64x48", "--filter", "Bilinear", "--folder", "out",
               "--style", "3", "sub/../in.bmp"},
              temp_.path().string());

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "imaging/VCLImageUtils.h"
 #include "base/Bitmap24.h"
+#include "imaging/VCLImageUtils.h"
 
 namespace tapestra::reference {
 

@@ -1,8 +1,8 @@
-#include "base/DateTime.h"
-
 #include <gtest/gtest.h>
 
 #include <tuple>
+
+#include "base/DateTime.h"
 
 namespace tapestra {
 namespace {

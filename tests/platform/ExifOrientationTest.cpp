@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/picture/PictureDecoder.h"
 #include "platform/picture/ExifOrientation.h"
+#include "platform/picture/PictureDecoder.h"
 #include "support/ExifFixtures.h"
 #include "support/PictureFixtures.h"
 

@@ -1,16 +1,15 @@
-#include "platform/system/IniFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
-#include <fstream>
 
 #include "platform/system/FileBytes.h"
+#include "platform/system/IniFile.h"
 #include "support/TempDir.h"
 
 namespace tapestra {
@@ -47,10 +46,12 @@ TEST(IniFileContent, OddFilesReadLikeAnyOther) {
       {"lone CR", "[Main]\rCurrentPictureNo=3\rCurrentPicture=/p/a=b.jpg\r[Auto]\rRandom=1\r"},
       {"no final line break",
        "[Main]\nCurrentPictureNo=3\nCurrentPicture=/p/a=b.jpg\n[Auto]\nRandom=1"},
-      {"keys before any section", "CurrentPictureNo=9\nRandom=0\n[Main]\nCurrentPictureNo=3\n"
-                                  "CurrentPicture=/p/a=b.jpg\n[Auto]\nRandom=1\n"},
-      {"empty keys and bare lines", "[Main]\n=9\n  = 9\nCurrentPictureNo\nCurrentPictureNo=3\n"
-                                    "CurrentPicture=/p/a=b.jpg\n[Auto]\nRandom=1\n"},
+      {"keys before any section",
+       "CurrentPictureNo=9\nRandom=0\n[Main]\nCurrentPictureNo=3\n"
+       "CurrentPicture=/p/a=b.jpg\n[Auto]\nRandom=1\n"},
+      {"empty keys and bare lines",
+       "[Main]\n=9\n  = 9\nCurrentPictureNo\nCurrentPictureNo=3\n"
+       "CurrentPicture=/p/a=b.jpg\n[Auto]\nRandom=1\n"},
   };
   for (const Case& c : cases) {
     const IniFile ini = IniFile::FromContent("unused.ini", c.content);
@@ -75,9 +76,17 @@ TEST_F(IniFileTest, IntegersFallBackToTheDefault) {
   struct Case {
     const char* text;
     std::int32_t expected;
-  } cases[] = {{"42", 42},     {"-7", -7},       {" 12", 12},   {"$FF", 255},
-               {"0x10", 16},   {"12abc", 99},    {"", 99},      {"abc", 99},
-               {"1.5", 99},    {"99999999999", 99}, {"-2147483648", INT32_MIN}};
+  } cases[] = {{"42", 42},
+               {"-7", -7},
+               {" 12", 12},
+               {"$FF", 255},
+               {"0x10", 16},
+               {"12abc", 99},
+               {"", 99},
+               {"abc", 99},
+               {"1.5", 99},
+               {"99999999999", 99},
+               {"-2147483648", INT32_MIN}};
   std::string text = "[S]\n";
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     text += "k" + std::to_string(i) + "=" + cases[i].text + "\n";
@@ -85,7 +94,8 @@ TEST_F(IniFileTest, IntegersFallBackToTheDefault) {
   write(text);
   IniFile ini(path_);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(ini.readInteger("S", "k" + std::to_string(i), 99), cases[i].expected) << cases[i].text;
+    EXPECT_EQ(ini.readInteger("S", "k" + std::to_string(i), 99), cases[i].expected)
+        << cases[i].text;
   }
   EXPECT_TRUE(ini.readBool("S", "k0", false));
   EXPECT_FALSE(ini.readBool("S", "missing", false));
@@ -208,9 +218,9 @@ TEST_F(IniFileTest, LeftoversOfAKilledSaveAreRemovedAndNothingElse) {
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(dir_.path())) left.push_back(e.path().filename());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"other.ini.abcdef", "tapestra.ini",
-                                            "tapestra.ini.1234567", "tapestra.ini.bak",
-                                            "tapestra.ini.dir123"}));
+  EXPECT_EQ(left,
+            (std::vector<std::string>{"other.ini.abcdef", "tapestra.ini", "tapestra.ini.1234567",
+                                      "tapestra.ini.bak", "tapestra.ini.dir123"}));
 }
 
 TEST_F(IniFileTest, MissingFileReadsEmpty) {

@@ -292,7 +292,8 @@ TEST(LoadPicture, ReadsNoMoreThanTheHeaderAllows) {
   for (const std::string& path : {withTail, damaged}) {
     std::ofstream out(path, std::ios::binary);
     if (path == withTail) {
-      out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+      out.write(reinterpret_cast<const char*>(jpeg.data()),
+                static_cast<std::streamsize>(jpeg.size()));
     } else {
       out.write("\xFF\xD8\xFF\xC0\x00\x02", 6);  // a frame header that ends at once
     }

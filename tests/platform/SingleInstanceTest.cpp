@@ -1,10 +1,9 @@
-#include "platform/system/SingleInstance.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <memory>
 
+#include "platform/system/SingleInstance.h"
 #include "support/TempDir.h"
 
 namespace tapestra {

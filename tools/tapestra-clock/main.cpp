@@ -22,11 +22,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Configuration.h"
 #include "clock/ClockDrawing.h"
 #include "clock/ClockPictures.h"
 #include "clock/ClockSettings.h"
 #include "clock/HandsData.h"
+#include "core/Configuration.h"
 #include "platform/system/IniFile.h"
 
 namespace {

@@ -20,12 +20,12 @@
 #include <string_view>
 #include <vector>
 
-#include "imaging/Composer.h"
 #include "core/Configuration.h"
 #include "imaging/ColorAnalysis.h"
+#include "imaging/Composer.h"
 #include "imaging/VCLImageUtils.h"
-#include "platform/picture/PictureDecoder.h"
 #include "platform/desktop/RecordingDesktop.h"
+#include "platform/picture/PictureDecoder.h"
 
 namespace {
 

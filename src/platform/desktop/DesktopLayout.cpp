@@ -1,7 +1,7 @@
+#include "platform/desktop/DesktopLayout.h"
+
 #include <algorithm>
 #include <cstdint>
-
-#include "platform/desktop/DesktopLayout.h"
 
 namespace tapestra {
 

@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "platform/desktop/DesktopBackends.h"
-#include "platform/desktop/session/SessionDesktop.h"
-#include "platform/desktop/WarnOnce.h"
 #include "platform/desktop/RecordingDesktop.h"
+#include "platform/desktop/WarnOnce.h"
+#include "platform/desktop/session/SessionDesktop.h"
 #include "platform/desktop/x11/X11Property.h"
 
 namespace tapestra {

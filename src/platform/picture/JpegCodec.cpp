@@ -15,9 +15,9 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "platform/system/FileBytes.h"
-#include "platform/picture/PictureDecoder.h"
 #include "platform/picture/ExifOrientation.h"
+#include "platform/picture/PictureDecoder.h"
+#include "platform/system/FileBytes.h"
 
 namespace tapestra {
 

@@ -13,9 +13,9 @@
 #include <filesystem>
 
 #include "platform/picture/BmpCodec.h"
-#include "platform/system/FileBytes.h"
-#include "platform/picture/JpegCodec.h"
 #include "platform/picture/ExifOrientation.h"
+#include "platform/picture/JpegCodec.h"
+#include "platform/system/FileBytes.h"
 
 namespace tapestra {
 
@@ -208,8 +208,7 @@ bool Load(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bm
   int width = 0, height = 0;
   if (!ReadSize(fileName, width, height)) return false;
   const std::uint64_t bound = MaxPictureFileBytes(width, height);
-  if (!file.complete() &&
-      !ReadFileBytes(fileName, std::min(kMaxInMemoryBytes, bound), file)) {
+  if (!file.complete() && !ReadFileBytes(fileName, std::min(kMaxInMemoryBytes, bound), file)) {
     return false;
   }
   if (!file.complete() && file.size < bound) {

@@ -23,8 +23,8 @@ bool SingleInstance::acquire() {
   if (lock_->error() == QLockFile::LockFailedError) return false;
   // The lock could not even be made (no permission, no such folder): that is no second copy,
   // so run without the guard rather than end silently.
-  std::cerr << "tapestra: cannot create the single-instance lock " << lock_->fileName().toStdString()
-            << "; running without it\n";
+  std::cerr << "tapestra: cannot create the single-instance lock "
+            << lock_->fileName().toStdString() << "; running without it\n";
   return true;
 }
 

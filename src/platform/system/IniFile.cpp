@@ -1,10 +1,9 @@
 #include "platform/system/IniFile.h"
 
-#include "platform/system/FileBytes.h"
-
 #include <algorithm>
 #include <limits>
 
+#include "platform/system/FileBytes.h"
 
 namespace tapestra {
 
@@ -12,8 +11,9 @@ namespace tapestra {
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{16} << 20;
 namespace {
 
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string Trim(const std::string& s) {
   std::size_t b = 0, e = s.size();
@@ -22,7 +22,9 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -88,7 +90,8 @@ void IniFile::parse(const std::string& content) {
     const std::string trimmed = Trim(text);
     if (!trimmed.empty() && trimmed.front() == '[') {
       const std::size_t close = trimmed.find(']');
-      line.section = Trim(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+      line.section =
+          Trim(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
       sections_.push_back(Section{line.section, {line}});
       continue;
     }
@@ -115,7 +118,9 @@ IniFile::Section* IniFile::findSection(const std::string& name) {
   return const_cast<Section*>(static_cast<const IniFile*>(this)->findSection(name));
 }
 
-bool IniFile::hasSection(const std::string& section) const { return findSection(section) != nullptr; }
+bool IniFile::hasSection(const std::string& section) const {
+  return findSection(section) != nullptr;
+}
 
 std::vector<std::string> IniFile::sectionNames() const {
   std::vector<std::string> names;
@@ -151,9 +156,12 @@ bool IniFile::ParseInteger(const std::string& text, std::int32_t& value) {
   for (; i < text.size(); ++i) {
     const char c = LowerAscii(text[i]);
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else
+      return false;
     magnitude = magnitude * base + digit;
     if (magnitude > std::int64_t{1} << 32) return false;
   }
@@ -163,7 +171,8 @@ bool IniFile::ParseInteger(const std::string& text, std::int32_t& value) {
     value = static_cast<std::int32_t>(static_cast<std::uint32_t>(result));
     return true;
   }
-  if (result < std::numeric_limits<std::int32_t>::min() || result > std::numeric_limits<std::int32_t>::max()) {
+  if (result < std::numeric_limits<std::int32_t>::min() ||
+      result > std::numeric_limits<std::int32_t>::max()) {
     return false;
   }
   value = static_cast<std::int32_t>(result);
@@ -200,7 +209,8 @@ void IniFile::replaceSection(const std::string& section, const IniEntries& entri
   // Later sections of the same name would shadow nothing but still be read back: drop them.
   const auto first = static_cast<std::size_t>(s - sections_.data());
   for (std::size_t i = sections_.size() - 1; i > first; --i) {
-    if (SameName(sections_[i].name, section)) sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (SameName(sections_[i].name, section))
+      sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
   }
   s = &sections_[first];
   for (const auto& [key, value] : entries) {

@@ -353,7 +353,8 @@ class X11Desktop : public Desktop {
       colour_ = static_cast<TColor>(*colour & 0xFFFFFF);
     }
     // "<placement number> <path>"
-    const std::string text = ReadX11Text(display_, root_, wallpaperAtom_, utf8Atom_, 1 << 18).value_or("");
+    const std::string text =
+        ReadX11Text(display_, root_, wallpaperAtom_, utf8Atom_, 1 << 18).value_or("");
     if (text.size() >= 2 && text[1] == ' ' && text[0] >= '0' && text[0] <= '5') {
       currentPlacement_ = static_cast<Placement>(text[0] - '0');
       current_ = text.substr(2);

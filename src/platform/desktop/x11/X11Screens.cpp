@@ -10,7 +10,6 @@
 
 namespace tapestra {
 
-
 namespace {
 
 bool HasRandr(Display* display, int& major, int& minor) {

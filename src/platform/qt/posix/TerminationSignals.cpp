@@ -1,10 +1,11 @@
 #include "platform/system/TerminationSignals.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace tapestra {
 namespace {
@@ -21,8 +22,10 @@ void OnSignal(int) {
 
 void InstallTerminationHandler(std::function<void()> onTerminate) {
   // Non-blocking, so the handler can never hang on a full buffer; not inherited by children.
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, gSignalPipe) != 0) return;
-  auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, gSignalPipe) != 0)
+    return;
+  auto* notifier =
+      new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
   QObject::connect(notifier, &QSocketNotifier::activated, notifier,
                    [notifier, onTerminate = std::move(onTerminate)] {
                      char byte;
