@@ -49,8 +49,19 @@ TFormMain::~TFormMain() = default;
 
 void TFormMain::StartSchedule() {
   core_.StartSchedule();
+  scheduleRunning_ = true;
   showMenuState();
-  Timer1.start();
+}
+
+// An idle tray program (auto-change off, no widget shown) should not wake up twice a second
+// for ticks that do nothing; the timer runs whenever a tick has work.
+void TFormMain::followTimerWork() {
+  const bool run = scheduleRunning_ && core_.TimerHasWork();
+  if (run && !Timer1.isActive()) {
+    Timer1.start();
+  } else if (!run && Timer1.isActive()) {
+    Timer1.stop();
+  }
 }
 
 void TFormMain::FormDestroy() {
@@ -112,6 +123,7 @@ void TFormMain::showMenuState() {
     shownIcon_ = icon;
     TrayIcon1->setIcon(ImageList1[icon]);
   }
+  followTimerWork();
 }
 
 void TFormMain::Timer1Timer() {
@@ -123,7 +135,6 @@ void TFormMain::PM_AutoClick() {
   Timer1.stop();
   core_.PM_AutoClick();
   showMenuState();
-  Timer1.start();
 }
 
 void TFormMain::PM_PrevClick() {
@@ -207,6 +218,7 @@ void TFormMain::ExitFromSignal() {
 
 void TFormMain::PM_ExitClick() {
   core_.PM_ExitClick();
+  scheduleRunning_ = false;
   Timer1.stop();
   close();
   QCoreApplication::quit();

@@ -70,6 +70,7 @@ class TFormMain : public QWidget {
 
  private:
   void buildMenu();
+  void followTimerWork();
   QAction* addItem(const char* name, const QString& caption, void (TFormMain::*handler)(),
                    bool checkable = false);
 
@@ -91,7 +92,8 @@ class TFormMain : public QWidget {
   QDialog* FormSettings = nullptr;
   std::function<void(const std::string&)> showInfo_;
   QTimer Timer1;
-  int shownIcon_ = 0;  // the image the tray shows now
+  bool scheduleRunning_ = false;  // from StartSchedule until the exit command
+  int shownIcon_ = 0;             // the image the tray shows now
 };
 
 }  // namespace tapestra

@@ -114,6 +114,11 @@ class AppCore {
   std::vector<std::string>& Pictures() { return pictures_; }
   TDateTime NextChangeTime() const { return nextChangeTime_; }
   bool Flag1() const { return flag1_; }
+  // Whether a main-timer tick can do anything: a first showing pending, auto-change on, or a
+  // widget shown (the calendar's date check). Without any, the tick is a no-op.
+  bool TimerHasWork() const {
+    return flag1_ || menu_.PM_Auto || menu_.PM_Show_Calendar || menu_.PM_Show_Clock;
+  }
 
  private:
   const Clock& clock_;

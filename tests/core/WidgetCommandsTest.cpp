@@ -102,6 +102,26 @@ TEST_F(WidgetCommandsTest, CalendarShownOnTheFirstTickAndRebuiltWhenTheDateChang
   EXPECT_EQ(widgets.take(), Calls{"SetCalendar 2021-1-3"});
 }
 
+// The tray program may let its timer sleep exactly when a tick could do nothing.
+TEST_F(WidgetCommandsTest, TheTimerHasWorkOnlyWhileSomethingWaitsForIt) {
+  clock.set(At(2021, 1, 4, 12, 0));
+  core.StartSchedule();
+  EXPECT_TRUE(core.TimerHasWork());  // the first tick's showing
+  tick();
+  EXPECT_FALSE(core.TimerHasWork());
+  core.PM_AutoClick();
+  EXPECT_TRUE(core.TimerHasWork());
+  core.PM_AutoClick();
+  EXPECT_FALSE(core.TimerHasWork());
+  core.PM_Show_CalendarClick();
+  EXPECT_TRUE(core.TimerHasWork());  // the date check
+  core.PM_Show_CalendarClick();
+  core.PM_Show_ClockClick();
+  EXPECT_TRUE(core.TimerHasWork());
+  core.PM_Show_ClockClick();
+  EXPECT_FALSE(core.TimerHasWork());
+}
+
 TEST_F(WidgetCommandsTest, HiddenWidgetsAreLeftAloneByTheTimer) {
   clock.set(At(2021, 1, 4, 12, 0));
   core.StartSchedule();
