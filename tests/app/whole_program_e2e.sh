@@ -193,8 +193,9 @@ clock_geometry=
 # within_a_pixel A B: two numbers at most one apart.
 within_a_pixel() { [ $(($1 - $2)) -le 1 ] && [ $(($2 - $1)) -le 1 ]; }
 clock_is() {  # clock_is SIZE: the clock's geometry has that size
-  read -r _ _ kw kh < <(geometry "$clock")
-  [ "$kw,$kh" = "$1,$1" ]
+  local width height
+  read -r _ _ width height < <(geometry "$clock")
+  [ "$width,$height" = "$1,$1" ]
 }
 clock_steps() {
   close_dialog
