@@ -3,8 +3,9 @@
 # 表示設定 → "余白をぼかす" recomposes the current picture onto the root window (the same
 # picture tapestra-compose makes); カレンダー on → the calendar below an ordinary window;
 # 表示設定 → カレンダー → month style "１月" redraws the calendar's title; クローズ writes
-# sections Settings and SpecialDays; 終了 saves the rest; the next start finds the same
-# wallpaper and the calendar where it was.
+# sections Settings and SpecialDays; クロック on → the clock at its default place, 表示設定 →
+# クロック → 大 grows it around its centre; 終了 saves the rest; the next start finds the same
+# wallpaper, the calendar and the clock where they were.
 #
 # TAPESTRA_E2E_SHOTS=DIR keeps screenshots of every tab and of the desktop after each step.
 set -u
@@ -183,15 +184,50 @@ stack_index() {  # position in the window manager's stacking order, bottom first
 ini_has() { grep -qxF "$1" "$folder/tapestra.ini"; }
 section() { sed -n "/^\[$1\]/,/^\[/p" "$folder/tapestra.ini" | grep "="; }
 
-# ---- The clock steps (to be filled in once the clock window is part of the program) ----
-# clock_steps runs with the dialog open on its クロック page: close it, クロック on from the
-# tray (with the calendar shown, Down counts カレンダー移動 too: Down ×8), wait for the
-# window named FormClock and take its geometry; open the dialog again (it reopens on the
-# クロック page), click 大 (about 131,68 in the dialog), wait until the clock's size changes
-# and check that its centre stayed where it was. clock_after_restart checks that the next
-# start shows it at the same geometry; ShowClock=1 and ClockSize are in the file by then.
-clock_steps() { :; }
-clock_after_restart() { :; }
+# The clock: shown from the tray with the calendar shown (Down ×8 counts カレンダー移動 too),
+# then made large on the dialog's クロック page, which the dialog reopens on. With no section
+# Clock in the file its top-left corner is at 65 % and 55 % of the 1024 × 768 screen.
+clock=
+find_clock() { clock=$(xdotool search --onlyvisible --name '^FormClock$' 2>/dev/null | head -n 1); [ -n "$clock" ]; }
+clock_geometry=
+# within_a_pixel A B: two numbers at most one apart.
+within_a_pixel() { [ $(($1 - $2)) -le 1 ] && [ $(($2 - $1)) -le 1 ]; }
+clock_is() {  # clock_is SIZE: the clock's geometry has that size
+  local width height
+  read -r _ _ width height < <(geometry "$clock")
+  [ "$width,$height" = "$1,$1" ]
+}
+clock_steps() {
+  close_dialog
+  menu Down Down Down Down Down Down Down Down Return
+  check "クロック on shows the clock" wait_for 10 find_clock
+  [ -n "$clock" ] || return 0
+  wait_for 5 clock_is 128
+  local kx ky kw kh
+  read -r kx ky kw kh < <(geometry "$clock")
+  check "at the default place and size ($kx $ky $kw $kh)" test "$kx $ky $kw $kh" = "665 422 128 128"
+  shot 08a-desktop-clock
+  check "表示設定 opens with the clock shown" open_dialog
+  shot 08b-tab-clock-again "$dialog"
+  click_in_dialog 131 68  # 大
+  check "大: the clock grows to 160 × 160" wait_for 10 clock_is 160
+  local nx ny nw nh
+  read -r nx ny nw nh < <(geometry "$clock")
+  check "... around the same centre ($nx $ny $nw $nh)" eval \
+    'within_a_pixel $((nx + nw / 2)) $((kx + kw / 2)) && within_a_pixel $((ny + nh / 2)) $((ky + kh / 2))'
+  clock_geometry="$nx $ny $nw $nh"
+  shot 08c-desktop-clock-large
+}
+clock_after_restart() {
+  clock=
+  check "ShowClock and ClockSize saved" eval 'ini_has ShowClock=1 && ini_has ClockSize=160'
+  check "clock place saved" test "$(section Clock | grep -E '^(Left|Top)=' | tr '\n' ' ')" \
+    = "$(awk '{print "Left=" $1 " Top=" $2 " "}' <<<"$clock_geometry")"
+  check "clock shown after a restart" wait_for 15 find_clock
+  [ -n "$clock" ] || return 0
+  wait_for 5 clock_is 160
+  check "at the same place and size ($(geometry "$clock"))" test "$(geometry "$clock")" = "$clock_geometry"
+}
 
 "$exe" >"$work/stderr.log" 2>&1 &
 app=$!
