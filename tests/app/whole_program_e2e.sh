@@ -18,39 +18,10 @@ for tool in Xvfb openbox trayer xdotool xprop xwininfo xmessage xsetroot sqlite3
   command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {  # the X server last, so its clients do not complain of a lost display
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null && wait "${pids[$i]}" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# wait_for SECONDS COMMAND...: polls every 0.1 s until COMMAND succeeds.
-wait_for() {
-  local tries=$(($1 * 10)); shift
-  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 10 test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
-exec 3>&-
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
-export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset XDG_CURRENT_DESKTOP DBUS_SESSION_BUS_ADDRESS
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'"
-trayer --edge top --align right --widthtype pixel --width 80 --height 24 >/dev/null 2>&1 &
-pids+=($!)
-wait_for 10 bash -c "xprop -root _NET_SYSTEM_TRAY_S0 >/dev/null 2>&1 ||
-  xdotool search --onlyvisible --class trayer >/dev/null 2>&1"
+# shellcheck source=../support/x-session.sh
+source "$(dirname "$0")/../support/x-session.sh"
+start_x_session
+start_tray
 
 passes=0
 failures=0

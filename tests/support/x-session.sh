@@ -1,5 +1,13 @@
 # Sourced by the end-to-end scripts: a private X session for one test run.
 #
+# wait_for SECONDS COMMAND...: polls every 0.1 s until COMMAND succeeds.
+wait_for() {
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
 # start_x_session: a temporary folder in $work (removed on exit with every process recorded in
 # pids), Xvfb 1024x768 on a free display (DISPLAY exported), a private runtime and
 # configuration folder, no desktop or session bus of the caller's, Qt on xcb, and openbox
@@ -12,8 +20,8 @@ start_x_session() {
   exec 3> "$work/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+  wait_for 10 test -s "$work/display" || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+  exec 3>&-
   export DISPLAY=":$(cat "$work/display")"
   export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -22,14 +30,22 @@ start_x_session() {
 
   openbox >"$work/openbox.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
+  wait_for 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'"
 }
 
+# start_tray: an XEmbed tray (trayer) in the top right corner, waited for.
+start_tray() {
+  trayer --edge top --align right --widthtype pixel --width 80 --height 24 >/dev/null 2>&1 &
+  pids+=($!)
+  wait_for 10 bash -c "xprop -root _NET_SYSTEM_TRAY_S0 >/dev/null 2>&1 ||
+    xdotool search --onlyvisible --class trayer >/dev/null 2>&1"
+}
+
+# The X server last, so its clients do not complain of a lost display.
 x_session_cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[$i]}" 2>/dev/null && wait "${pids[$i]}" 2>/dev/null
+  done
   rm -rf "$work"
 }
