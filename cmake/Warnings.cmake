@@ -9,6 +9,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # inline and never cross a library boundary, so the note says nothing about our code.
   target_compile_options(tapestra_options INTERFACE -Wno-psabi)
 endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 at -O3 reports overlapping copies inside std::string's operator+ (GCC bug 105651),
+  # a false alarm in the standard library, not in our code.
+  target_compile_options(tapestra_options INTERFACE -Wno-restrict)
+endif()
 if(TAPESTRA_WERROR)
   target_compile_options(tapestra_options INTERFACE -Werror)
 endif()
