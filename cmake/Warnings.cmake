@@ -14,6 +14,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   # a false alarm in the standard library, not in our code.
   target_compile_options(tapestra_options INTERFACE -Wno-restrict)
 endif()
+# Debian's hardening (what `dpkg-buildflags` gives a package): checked libc calls where sizes
+# are known, stack canaries, and relocations made read-only before the program runs. The
+# checked calls need the optimiser, and the sanitizer and fuzz builds bring their own checks.
+option(TAPESTRA_HARDENING "Build with the distribution's hardening flags" ON)
+if(TAPESTRA_HARDENING AND NOT TAPESTRA_SANITIZE AND NOT TAPESTRA_FUZZ)
+  target_compile_options(tapestra_options INTERFACE -fstack-protector-strong
+    $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+  target_link_options(tapestra_options INTERFACE LINKER:-z,relro,-z,now)
+endif()
 if(TAPESTRA_WERROR)
   target_compile_options(tapestra_options INTERFACE -Werror)
 endif()

@@ -51,6 +51,10 @@ if have cpack && have dpkg-shlibdeps && have lintian; then
     status=$?
     sed 's/^/     /' "$work/lintian.log"
     check "lintian reports no errors" test "$status" -eq 0
+    # The distribution's hardening flags reached the program (lintian tells these only with -I).
+    lintian -I "$deb" >"$work/lintian-info.log" 2>/dev/null
+    check "lintian -I finds the program hardened" \
+      bash -c "! grep -E 'hardening-no-(bindnow|fortify-functions|relro)' '$work/lintian-info.log'"
   else
     cat "$work/cpack.log"
   fi
