@@ -52,6 +52,8 @@ TEST_F(ComposeTool, MalformedCommandsExitWithTwo) {
       {"wallpaper", "--screen", "1920x1080", "--style", "6", "--filter", "Bilinear", picture_},
       {"wallpaper", "--screen", "1920", "--style", "6", "--filter", "Bilinear", "--folder",
        temp_.path().string(), picture_},
+      {"wallpaper", "--screen", "DP-1=1920x1080+0", "--style", "6", "--filter", "Bilinear",
+       "--folder", temp_.path().string(), picture_},
       {"wallpaper", "--screen", "1920x1080", "--style", "six", "--filter", "Bilinear", "--folder",
        temp_.path().string(), picture_},
       {"wallpaper", "--screen", "1920x1080", "--style", "6", "--filter", "Bilinear", "--background",
@@ -158,6 +160,18 @@ TEST_F(ComposeTool, WallpaperPrintsTheDesktopCalls) {
   const std::string fifo = temp_.file("fifo.jpg");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(with({"--style", "6", fifo}).out, "placement 0 0 0 0\nresult false\n");
+}
+
+TEST_F(ComposeTool, SeveralScreensComposeForThePrimaryOne) {
+  const ToolRun run =
+      Tool({"wallpaper", "--screen", "HDMI-A-1=60x40+0+0", "--screen", "DP-1=40x60+60+0@2",
+            "--style", "6", "--filter", "Bilinear", "--folder", temp_.path().string(), picture_});
+  const std::string original = temp_.file("_WallPaper.bmp");
+  EXPECT_EQ(run.out, "placement 0 0 0 0\nwallpaper " + original + "\nresult true\n");
+  int w = 0, h = 0;
+  ASSERT_TRUE(ReadPictureSize(original, w, h));
+  EXPECT_EQ(w, 60);
+  EXPECT_EQ(h, 40);
 }
 
 }  // namespace

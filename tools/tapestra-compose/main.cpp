@@ -5,8 +5,11 @@
 //   tapestra-compose blur IN OUT ZONE
 //   tapestra-compose contrast IN OUT N
 //   tapestra-compose colors PICTURE
-//   tapestra-compose wallpaper --screen WxH --style N --filter FILTER
+//   tapestra-compose wallpaper --screen SCREEN [--screen SCREEN ...] --style N --filter FILTER
 //       [--background single|bright|dark|average] [--color DECIMAL] --folder DIR PICTURE
+//
+// SCREEN is WxH (one whole screen) or a monitor NAME=WxH+X+Y@SCALE (physical pixels, place
+// in desktop coordinates, scale factor); the first one given is the primary monitor.
 //
 // Exit status 0 when the command ran (its answer is printed), 2 for a malformed command.
 
@@ -18,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/Configuration.h"
@@ -37,8 +41,9 @@ constexpr const char* kUsage =
     "  tapestra-compose blur IN.bmp OUT.bmp ZONE\n"
     "  tapestra-compose contrast IN.bmp OUT.bmp N\n"
     "  tapestra-compose colors PICTURE\n"
-    "  tapestra-compose wallpaper --screen WxH --style N --filter FILTER\n"
+    "  tapestra-compose wallpaper --screen SCREEN [--screen SCREEN ...] --style N --filter FILTER\n"
     "      [--background single|bright|dark|average] [--color DECIMAL] --folder DIR PICTURE\n"
+    "SCREEN: WxH, or NAME=WxH+X+Y@SCALE for one monitor of several (the first is primary)\n"
     "FILTER: Nearest Bilinear Bicubic BSpline Hermite Mitchell Bell Lanczos Lagrange\n";
 
 int Usage(const std::string& why) {
@@ -72,7 +77,8 @@ int Filter(const std::string& in, const std::string& out, auto&& apply) {
 // The recording desktop with a chosen starting background colour.
 class ToolDesktop : public RecordingDesktop {
  public:
-  ToolDesktop(ScreenSize screen, TColor initial) : RecordingDesktop(screen), colour_(initial) {}
+  ToolDesktop(std::vector<Monitor> monitors, TColor initial)
+      : RecordingDesktop(std::move(monitors)), colour_(initial) {}
   TColor backgroundColor() override { return colour_; }
   bool setBackgroundColor(TColor color) override {
     colour_ = color;
@@ -95,7 +101,7 @@ std::filesystem::path FullPath(const std::string& path) {
 }
 
 int Wallpaper(const std::vector<std::string>& args) {
-  std::optional<ScreenSize> screen;
+  std::vector<Monitor> monitors;
   std::optional<int> style;
   std::optional<TResizeMode> filter;
   std::optional<std::string> folder, picture;
@@ -112,12 +118,10 @@ int Wallpaper(const std::vector<std::string>& args) {
     if (i + 1 >= args.size()) return Usage("missing value after " + a);
     const std::string& v = args[++i];
     if (a == "--screen") {
-      const auto x = v.find('x');
-      if (x == std::string::npos) return Usage("--screen wants WxH");
-      const auto w = ParseInt32(std::string_view(v).substr(0, x));
-      const auto h = ParseInt32(std::string_view(v).substr(x + 1));
-      if (!w || !h || *w < 1 || *h < 1) return Usage("--screen wants WxH");
-      screen = ScreenSize{*w, *h};
+      std::optional<Monitor> monitor = ParseMonitorSpec(v);
+      if (!monitor) return Usage("--screen wants WxH or NAME=WxH+X+Y@SCALE");
+      monitor->primary = monitors.empty();
+      monitors.push_back(std::move(*monitor));
     } else if (a == "--style") {
       style = ParseInt32(v);
       if (!style) return Usage("--style wants a number");
@@ -141,7 +145,7 @@ int Wallpaper(const std::vector<std::string>& args) {
       return Usage("unknown option " + a);
     }
   }
-  if (!screen || !style || !filter || !folder || !picture) {
+  if (monitors.empty() || !style || !filter || !folder || !picture) {
     return Usage("wallpaper needs --screen, --style, --filter, --folder and a picture");
   }
 
@@ -163,7 +167,7 @@ int Wallpaper(const std::vector<std::string>& args) {
   settings.INIPath = (folderPath / "").string();
   settings.OriginalFile = (folderPath / "_WallPaper.bmp").string();
 
-  ToolDesktop desktop(*screen, colour);
+  ToolDesktop desktop(std::move(monitors), colour);
   desktop.setEcho(&std::cout);
   WallpaperComposer composer(settings, desktop);
   const bool result = composer.ChangeWallpaper(pictureFile);

@@ -2,15 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/Colour.h"
+#include "platform/desktop/Monitor.h"
 
 namespace tapestra {
-
-struct ScreenSize {
-  int width = 0;
-  int height = 0;
-};
 
 // How the desktop places a picture. The composer speaks in the two placement values
 // "WallpaperStyle" and "TileWallpaper"; PlacementFromValues maps them.
@@ -27,8 +24,11 @@ class Desktop {
  public:
   virtual ~Desktop() = default;
 
-  // The primary display's size in pixels, read at each composition.
-  virtual ScreenSize screenSize() = 0;
+  // The monitors as they are now (asked again at each composition); empty when the
+  // desktop cannot be reached.
+  virtual std::vector<Monitor> monitors() = 0;
+  // The primary monitor's size in physical pixels; 0 × 0 without monitors.
+  ScreenSize screenSize();
   // Stores the placement for the next setWallpaper; false when it could not be stored.
   virtual bool setPlacement(int wallpaperStyle, int tileWallpaper, int originX, int originY) = 0;
   // Shows the file as the wallpaper with the stored placement; false when refused.

@@ -9,18 +9,6 @@ namespace tapestra {
 // Where a desktop that draws the wallpaper itself puts the picture. Pure geometry, so the
 // rules can be tested without a display.
 
-struct Rect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-
-  int right() const { return x + width; }
-  int bottom() const { return y + height; }
-  bool empty() const { return width <= 0 || height <= 0; }
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
-
 Rect Intersect(const Rect& a, const Rect& b);
 // The smallest rectangle holding all of them (empty input: an empty rectangle).
 Rect BoundingBox(const std::vector<Rect>& rects);

@@ -90,9 +90,9 @@ std::unique_ptr<Desktop> CreateDesktop(DesktopKind kind) {
     case DesktopKind::Lxqt:
       return CreateLxqtDesktop();
     case DesktopKind::Record: {
-      ScreenSize screen = SessionScreenSize();
-      if (screen.width <= 0 || screen.height <= 0) screen = {1920, 1080};
-      auto desktop = std::make_unique<RecordingDesktop>(screen);
+      std::vector<Monitor> monitors = SessionMonitors();
+      if (monitors.empty()) monitors.push_back(WholeScreenMonitor({1920, 1080}));
+      auto desktop = std::make_unique<RecordingDesktop>(std::move(monitors));
       desktop->setEcho(&std::cout);
       return desktop;
     }

@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/Desktop.h"
@@ -16,16 +17,19 @@ namespace tapestra {
 // Tests compare the lines; tools print them (setEcho), so the format is fixed.
 class RecordingDesktop : public Desktop {
  public:
-  explicit RecordingDesktop(ScreenSize screen = {1920, 1080}) : screen_(screen) {}
+  explicit RecordingDesktop(ScreenSize screen = {1920, 1080})
+      : monitors_{WholeScreenMonitor(screen)} {}
+  explicit RecordingDesktop(std::vector<Monitor> monitors) : monitors_(std::move(monitors)) {}
 
-  ScreenSize screenSize() override { return screen_; }
+  std::vector<Monitor> monitors() override { return monitors_; }
   bool setPlacement(int wallpaperStyle, int tileWallpaper, int originX, int originY) override;
   bool setWallpaper(const std::string& path) override;
   bool clearWallpaper() override;
   TColor backgroundColor() override { return background_; }
   bool setBackgroundColor(TColor color) override;
 
-  void setScreenSize(ScreenSize screen) { screen_ = screen; }
+  void setScreenSize(ScreenSize screen) { monitors_ = {WholeScreenMonitor(screen)}; }
+  void setMonitors(std::vector<Monitor> monitors) { monitors_ = std::move(monitors); }
   // What setWallpaper answers (the desktop accepting or refusing the file).
   void setWallpaperResult(bool accepted) { wallpaperResult_ = accepted; }
   // Also writes every line to the stream as it is recorded (nullptr: no echo).
@@ -37,7 +41,7 @@ class RecordingDesktop : public Desktop {
  private:
   void record(std::string line);
 
-  ScreenSize screen_;
+  std::vector<Monitor> monitors_;
   bool wallpaperResult_ = true;
   TColor background_ = 0;
   std::ostream* echo_ = nullptr;

@@ -97,7 +97,7 @@ class LxqtDesktop : public SessionDesktop {
       return false;
     }
     std::vector<Rect> monitors;
-    for (const Monitor& m : SessionMonitors()) monitors.push_back(m.rect);
+    for (const Monitor& m : SessionMonitors()) monitors.push_back(m.geometry);
     Bitmap24 source;
     int w = 0, h = 0;
     if (!ReadPictureSize(path, w, h)) {

@@ -19,15 +19,15 @@ class XfceDesktop : public SessionDesktop {
  public:
   bool setWallpaper(const std::string& path) override {
     const std::optional<std::string> handed = HandOverFile(path);
-    return handed && applyAll(XfceWallpaperSettings(monitors(), SessionWorkspaceCount(), *handed,
-                                                    placement_));
+    return handed && applyAll(XfceWallpaperSettings(monitorNames(), SessionWorkspaceCount(),
+                                                    *handed, placement_));
   }
 
   bool clearWallpaper() override {
     // image-style 0: no picture, only the colour.
     std::vector<XfconfSetting> none;
     for (const XfconfSetting& s :
-         XfceWallpaperSettings(monitors(), SessionWorkspaceCount(), "", Placement::Center)) {
+         XfceWallpaperSettings(monitorNames(), SessionWorkspaceCount(), "", Placement::Center)) {
       if (s.property.ends_with("/image-style")) none.push_back({s.property, "int", {"0"}});
     }
     return applyAll(none);
@@ -37,7 +37,7 @@ class XfceDesktop : public SessionDesktop {
     if (!colourKnown_) {
       // What the desktop shows now: the first monitor's first workspace.
       std::string out;
-      const std::string prop = XfceBackdropPrefix(monitors().front(), 0) + "rgba1";
+      const std::string prop = XfceBackdropPrefix(monitorNames().front(), 0) + "rgba1";
       if (run({"-c", "xfce4-desktop", "-p", prop}, &out) && ParseXfconfRgba(out, colour_)) {
         colourKnown_ = true;
       }
@@ -48,11 +48,11 @@ class XfceDesktop : public SessionDesktop {
   bool setBackgroundColor(TColor color) override {
     colour_ = color & 0xFFFFFF;
     colourKnown_ = true;
-    return applyAll(XfceColourSettings(monitors(), SessionWorkspaceCount(), colour_));
+    return applyAll(XfceColourSettings(monitorNames(), SessionWorkspaceCount(), colour_));
   }
 
  private:
-  static std::vector<std::string> monitors() { return XfceMonitorNames(SessionRandrScreen()); }
+  static std::vector<std::string> monitorNames() { return XfceMonitorNames(SessionRandrScreen()); }
 
   bool applyAll(const std::vector<XfconfSetting>& settings) {
     bool ok = true;

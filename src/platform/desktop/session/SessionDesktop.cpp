@@ -23,17 +23,6 @@ using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
 }  // namespace
 
-ScreenSize SessionScreenSize() {
-  if (DisplayPtr d{XOpenDisplay(nullptr)}) return PrimaryMonitorSize(d.get());
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-      const QSize size = s->size() * s->devicePixelRatio();
-      return {size.width(), size.height()};
-    }
-  }
-  return {};
-}
-
 ScreenSize SessionRootSize() {
   if (DisplayPtr d{XOpenDisplay(nullptr)}) {
     const int screen = DefaultScreen(d.get());
@@ -49,8 +38,20 @@ ScreenSize SessionRootSize() {
 }
 
 std::vector<Monitor> SessionMonitors() {
-  DisplayPtr d{XOpenDisplay(nullptr)};
-  return QueryMonitors(d.get());
+  if (DisplayPtr d{XOpenDisplay(nullptr)}) return ScreenMonitors(d.get());
+  std::vector<Monitor> monitors;
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return monitors;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  for (const QScreen* s : QGuiApplication::screens()) {
+    const QRect g = s->geometry();
+    const qreal scale = s->devicePixelRatio();
+    monitors.push_back({s->name().toStdString(),
+                        {g.x(), g.y(), g.width(), g.height()},
+                        {qRound(g.width() * scale), qRound(g.height() * scale)},
+                        scale,
+                        s == primary});
+  }
+  return monitors;
 }
 
 RandrScreen SessionRandrScreen() {

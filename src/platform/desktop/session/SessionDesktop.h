@@ -12,13 +12,12 @@
 
 namespace tapestra {
 
-// For backends that do not keep a display open: opens $DISPLAY for the question. Without
-// X11 (a Wayland session without Xwayland) the primary Qt screen answers, when a Qt GUI
-// application exists; otherwise 0 × 0.
-ScreenSize SessionScreenSize();
+// For backends that do not keep a display open: opens $DISPLAY for the question (RandR's
+// monitors, else the whole X screen). Without X11 (a Wayland session without Xwayland) Qt's
+// screens answer, when a Qt GUI application exists; otherwise there are none.
+std::vector<Monitor> SessionMonitors();
 // The whole X screen (the root window); without X11 the Qt screens' virtual size.
 ScreenSize SessionRootSize();
-std::vector<Monitor> SessionMonitors();
 // The outputs and monitors RandR reports on $DISPLAY; empty without a display or RandR.
 RandrScreen SessionRandrScreen();
 int SessionWorkspaceCount();
@@ -28,7 +27,7 @@ int SessionWorkspaceCount();
 // last set, and the picture handed over only when it is a file.
 class SessionDesktop : public Desktop {
  public:
-  ScreenSize screenSize() override { return SessionScreenSize(); }
+  std::vector<Monitor> monitors() override { return SessionMonitors(); }
 
   bool setPlacement(int wallpaperStyle, int tileWallpaper, int, int) override {
     placement_ = PlacementFromValues(wallpaperStyle, tileWallpaper);

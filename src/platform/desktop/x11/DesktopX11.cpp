@@ -151,9 +151,9 @@ class X11Desktop : public Desktop {
     if (display_ != nullptr) XCloseDisplay(display_);
   }
 
-  ScreenSize screenSize() override {
+  std::vector<Monitor> monitors() override {
     if (!usable()) return {};
-    return PrimaryMonitorSize(display_);
+    return ScreenMonitors(display_);
   }
 
   bool setPlacement(int wallpaperStyle, int tileWallpaper, int, int) override {
@@ -211,7 +211,7 @@ class X11Desktop : public Desktop {
 
   std::vector<Rect> monitorRects() {
     std::vector<Rect> rects;
-    for (const Monitor& m : QueryMonitors(display_)) rects.push_back(m.rect);
+    for (const Monitor& m : QueryMonitors(display_)) rects.push_back(m.geometry);
     return rects;
   }
 

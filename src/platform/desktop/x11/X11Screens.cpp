@@ -5,6 +5,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <memory>
+#include <utility>
 
 #include "platform/desktop/x11/X11Property.h"
 
@@ -18,6 +19,10 @@ bool HasRandr(Display* display, int& major, int& minor) {
   return XRRQueryVersion(display, &major, &minor) != 0;
 }
 
+Monitor MonitorAt(std::string name, Rect rect, bool primary) {
+  return {std::move(name), rect, {rect.width, rect.height}, 1.0, primary};
+}
+
 std::vector<Monitor> MonitorsFromOutputs(Display* display, Window root) {
   std::vector<Monitor> out;
   XRRScreenResources* res = XRRGetScreenResourcesCurrent(display, root);
@@ -28,10 +33,10 @@ std::vector<Monitor> MonitorsFromOutputs(Display* display, Window root) {
     if (info == nullptr) continue;
     if (info->connection == RR_Connected && info->crtc != 0) {
       if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, res, info->crtc)) {
-        out.push_back(
-            {std::string(info->name, static_cast<std::size_t>(info->nameLen)),
-             {crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height)},
-             res->outputs[i] == primary});
+        out.push_back(MonitorAt(
+            std::string(info->name, static_cast<std::size_t>(info->nameLen)),
+            {crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height)},
+            res->outputs[i] == primary));
         XRRFreeCrtcInfo(crtc);
       }
     }
@@ -61,7 +66,7 @@ std::vector<Monitor> QueryMonitors(Display* display) {
             XFree(n);
           }
         }
-        out.push_back({name, {m.x, m.y, m.width, m.height}, m.primary != 0});
+        out.push_back(MonitorAt(name, {m.x, m.y, m.width, m.height}, m.primary != 0));
       }
       XRRFreeMonitors(monitors);
       if (!out.empty()) return out;
@@ -70,15 +75,15 @@ std::vector<Monitor> QueryMonitors(Display* display) {
   return MonitorsFromOutputs(display, root);
 }
 
-ScreenSize PrimaryMonitorSize(Display* display) {
+std::vector<Monitor> ScreenMonitors(Display* display) {
   if (display == nullptr) return {};
-  const std::vector<Monitor> monitors = QueryMonitors(display);
-  for (const Monitor& m : monitors) {
-    if (m.primary) return {m.rect.width, m.rect.height};
+  std::vector<Monitor> monitors = QueryMonitors(display);
+  if (monitors.empty()) {
+    const int screen = DefaultScreen(display);
+    monitors.push_back(
+        WholeScreenMonitor({DisplayWidth(display, screen), DisplayHeight(display, screen)}));
   }
-  if (!monitors.empty()) return {monitors[0].rect.width, monitors[0].rect.height};
-  const int screen = DefaultScreen(display);
-  return {DisplayWidth(display, screen), DisplayHeight(display, screen)};
+  return monitors;
 }
 
 int WorkspaceCount(Display* display) {

@@ -12,19 +12,12 @@ typedef struct _XDisplay Display;
 
 namespace tapestra {
 
-// The monitors of an X screen as RandR reports them, shared by every backend that needs
-// the screen size or the monitor names.
-struct Monitor {
-  std::string name;  // the RandR monitor / output name, e.g. "HDMI-1"
-  Rect rect;         // in root window coordinates
-  bool primary = false;
-};
-
 // Active monitors: RandR 1.5 monitors, else connected outputs with a CRTC; empty when the
-// server has no RandR.
+// server has no RandR. X11 coordinates are physical pixels, so every scale is 1.
 std::vector<Monitor> QueryMonitors(Display* display);
-// The primary monitor, else the first, else the whole screen.
-ScreenSize PrimaryMonitorSize(Display* display);
+// QueryMonitors, or the whole screen as one monitor when RandR tells nothing; empty without
+// a display.
+std::vector<Monitor> ScreenMonitors(Display* display);
 // _NET_NUMBER_OF_DESKTOPS of the root window; 1 when it is missing.
 int WorkspaceCount(Display* display);
 

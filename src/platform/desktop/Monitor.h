@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tapestra {
+
+struct ScreenSize {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
+};
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+
+  int right() const { return x + width; }
+  int bottom() const { return y + height; }
+  bool empty() const { return width <= 0 || height <= 0; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// One monitor of the desktop. Geometry is in the desktop's coordinates: physical pixels on
+// X11, logical pixels where the compositor scales (Wayland), so a 2× monitor of 3840 × 2160
+// pixels is 1920 × 1080 there. Pictures are composed for `pixels`, never for the geometry.
+struct Monitor {
+  std::string name;  // the connector's name, e.g. "DP-1", "HDMI-A-1"; stable across restarts
+  Rect geometry;
+  ScreenSize pixels;
+  double scale = 1.0;
+  bool primary = false;
+  friend bool operator==(const Monitor&, const Monitor&) = default;
+};
+
+// A monitor with no name covering a whole screen of the given size at scale 1.
+Monitor WholeScreenMonitor(ScreenSize screen);
+
+// The primary monitor, else the first; nullptr when there is none.
+const Monitor* PrimaryMonitor(const std::vector<Monitor>& monitors);
+
+// The monitors in reading order: left to right, then top to bottom (by their top-left
+// corners), so "the next monitor" means the same thing on every desktop.
+std::vector<Monitor> InReadingOrder(std::vector<Monitor> monitors);
+
+// A monitor written "NAME=WxH+X+Y@SCALE": W × H physical pixels placed at X, Y in desktop
+// coordinates, its geometry W/SCALE × H/SCALE rounded. "NAME=", "+X+Y" and "@SCALE" may be
+// left out (no name, at 0,0, scale 1), so a plain "WxH" is one whole screen; X and Y may be
+// negative ("+-1920+0"). Not primary. Nothing for anything else.
+std::optional<Monitor> ParseMonitorSpec(std::string_view text);
+
+}  // namespace tapestra
