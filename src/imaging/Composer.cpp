@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "imaging/ColorAnalysis.h"
 #include "imaging/ComposerPipeline.h"
@@ -47,6 +48,49 @@ bool FileExists(const std::string& fileName) {
   std::error_code ec;
   const auto status = std::filesystem::status(fileName, ec);
   return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+// Collects one monitor's share of a change of several monitors: the composer sees a desktop
+// of that one monitor and its calls are kept instead of reaching the real desktop.
+class MonitorShare : public Desktop {
+ public:
+  MonitorShare(Monitor monitor, TColor colour) {
+    share_.monitor = std::move(monitor);
+    share_.background = colour;
+  }
+  std::vector<Monitor> monitors() override { return {share_.monitor}; }
+  bool setPlacement(int wallpaperStyle, int tileWallpaper, int, int) override {
+    share_.wallpaperStyle = wallpaperStyle;
+    share_.tileWallpaper = tileWallpaper;
+    return true;
+  }
+  bool setWallpaper(const std::string& path) override {
+    share_.file = path;
+    return true;
+  }
+  bool clearWallpaper() override {
+    share_.file.clear();
+    return true;
+  }
+  bool setMonitorWallpapers(const std::vector<MonitorWallpaper>&, const std::string&) override {
+    return false;
+  }
+  TColor backgroundColor() override { return share_.background; }
+  bool setBackgroundColor(TColor color) override {
+    share_.background = color & 0xFFFFFF;
+    return true;
+  }
+  const MonitorWallpaper& share() const { return share_; }
+
+ private:
+  MonitorWallpaper share_;
+};
+
+// "_WallPaper.bmp" → "_WallPaper.<n>.bmp": each monitor's composition keeps its own file.
+std::string MonitorFile(const std::string& composed, std::size_t n) {
+  std::filesystem::path p(composed);
+  p.replace_extension("." + std::to_string(n) + p.extension().string());
+  return p.string();
 }
 
 }  // namespace
@@ -231,6 +275,33 @@ bool WallpaperComposer::ChangeWallpaper(const std::string& FileName) {
   if (bmp.empty()) return false;
   if (!StretchBlurOnScreen(bmp, screen)) return false;
   return SaveAndSet(bmp);
+}
+
+bool WallpaperComposer::ChangeWallpapers(const std::vector<std::string>& files) {
+  const std::vector<Monitor> monitors = InReadingOrder(desktop_.monitors());
+  if (files.empty()) return false;
+  if (monitors.size() < 2) return ChangeWallpaper(files.front());
+  const Monitor* primary = PrimaryMonitor(monitors);
+  const TColor colour = desktop_.backgroundColor();
+  std::vector<MonitorWallpaper> shares;
+  TColor primaryColour = settings_.BackgroundColor;
+  std::uint8_t primaryStyle = settings_.WallPaperStyle;
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    Settings own = settings_;
+    own.OriginalFile = MonitorFile(settings_.OriginalFile, i + 1);
+    MonitorShare share(monitors[i], colour);
+    WallpaperComposer composer(own, share);
+    composer.setFastPipeline(fastPipeline_);
+    if (!composer.ChangeWallpaper(files[i % files.size()])) return false;
+    shares.push_back(share.share());
+    if (&monitors[i] == primary) {
+      primaryColour = own.BackgroundColor;
+      primaryStyle = own.WallPaperStyle;
+    }
+  }
+  settings_.BackgroundColor = primaryColour;
+  settings_.WallPaperStyle = primaryStyle;
+  return desktop_.setMonitorWallpapers(shares, settings_.OriginalFile);
 }
 
 bool WallpaperComposer::AutomaticStyle(const std::string& FileName, Bitmap24& bmp, bool decoded) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/Bitmap24.h"
 #include "base/Colour.h"
@@ -40,6 +41,13 @@ class WallpaperComposer {
 
   // True when the desktop accepted the change.
   bool ChangeWallpaper(const std::string& FileName);
+  // Each monitor its own picture: files[i] goes to the i-th monitor in reading order (the
+  // files repeat when there are fewer), composed for that monitor's own pixels as
+  // ChangeWallpaper composes for the primary one, and the desktop is given them in one go.
+  // With one monitor this is ChangeWallpaper(files[0]). The wallpaper fields of the settings
+  // end as the primary monitor's picture leaves them. True when every picture was made and
+  // the desktop accepted them.
+  bool ChangeWallpapers(const std::vector<std::string>& files);
 
   // Replaces BMP by the screen-size composition: the picture fitted into the screen over a
   // blurred, contrast-reduced stretch of itself. False (BMP unchanged) when the picture

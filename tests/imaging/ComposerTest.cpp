@@ -363,5 +363,82 @@ TEST_F(ComposerFixture, BackgroundColourGoesThroughTheDesktop) {
   EXPECT_EQ(desktop_.calls(), (Lines{"background 255", "placement 18 0 0 0"}));
 }
 
+// Each monitor its own picture: composed for its own physical pixels, judged against its own
+// size, the primary monitor's result left in the settings.
+class ComposerMonitors : public ComposerFixture {
+ protected:
+  ComposerMonitors() {
+    desktop_.setMonitors({
+        {"DP-1", {0, 0, 64, 48}, {64, 48}, 1.0, true},
+        // A portrait 2× monitor to the right: 30 × 40 in desktop coordinates.
+        {"eDP-1", {64, 0, 30, 40}, {60, 80}, 2.0, false},
+    });
+  }
+  std::string MonitorFile(int n) const {
+    return (std::filesystem::path(Original()).parent_path() /
+            ("_WallPaper." + std::to_string(n) + ".bmp"))
+        .string();
+  }
+  static std::pair<int, int> SizeOf(const std::string& file) {
+    int w = 0, h = 0;
+    if (!ReadPictureSize(file, w, h)) return {0, 0};
+    return {w, h};
+  }
+};
+
+TEST_F(ComposerMonitors, EachMonitorGetsItsOwnComposition) {
+  const std::string a = Picture(40, 30, "a.bmp"), b = Picture(50, 50, "b.bmp");
+  UseStyle(6);
+  ASSERT_TRUE(composer_.ChangeWallpapers({a, b}));
+  EXPECT_EQ(desktop_.calls(), (Lines{"monitor DP-1 0 0 0 " + MonitorFile(1),
+                                     "monitor eDP-1 0 0 0 " + MonitorFile(2)}));
+  EXPECT_EQ(SizeOf(MonitorFile(1)), std::make_pair(64, 48));
+  EXPECT_EQ(SizeOf(MonitorFile(2)), std::make_pair(60, 80));  // physical pixels, portrait
+
+  // Byte for byte what a change on that one monitor alone makes.
+  Bitmap24 shared, alone;
+  LoadPicture(MonitorFile(2), shared);
+  desktop_.setMonitors({{"eDP-1", {0, 0, 30, 40}, {60, 80}, 2.0, true}});
+  ASSERT_TRUE(composer_.ChangeWallpaper(b));
+  LoadPicture(Original(), alone);
+  ASSERT_EQ(shared.width(), alone.width());
+  for (int y = 0; y < alone.height(); ++y) {
+    ASSERT_TRUE(std::equal(alone.row(y), alone.row(y) + 3 * alone.width(), shared.row(y))) << y;
+  }
+}
+
+TEST_F(ComposerMonitors, AutomaticStylesAndColoursArePerPicture) {
+  // 64 × 48 covers the first monitor (fill, the file itself) but not the second.
+  const std::string a = Picture(64, 48, "a.bmp"), b = temp_.file("b.bmp");
+  ASSERT_TRUE(SaveBmp24(MakePicture(64, 48, 7), b));
+  UseStyle(7);
+  settings_.BackgroundSingle = false;
+  settings_.BackgroundDark = true;
+  ASSERT_TRUE(composer_.ChangeWallpapers({b, a}));
+  Bitmap24 pictureA, pictureB;
+  LoadPicture(a, pictureA);
+  LoadPicture(b, pictureB);
+  const TColor darkA = GetDarkColor(pictureA), darkB = GetDarkColor(pictureB);
+  ASSERT_NE(darkA, darkB);
+  EXPECT_EQ(desktop_.calls(),
+            (Lines{"monitor DP-1 10 0 " + std::to_string(darkB) + " " + b,
+                   "monitor eDP-1 0 0 " + std::to_string(darkA) + " " + MonitorFile(2)}));
+  // The primary monitor's picture decides what the settings say.
+  EXPECT_EQ(settings_.WallPaperStyle, 100);
+  EXPECT_EQ(settings_.BackgroundColor, darkB);
+  EXPECT_EQ(settings_.OriginalFile, Original());
+}
+
+TEST_F(ComposerMonitors, OneMissingPictureChangesNothing) {
+  const std::string a = Picture(40, 30, "a.bmp");
+  UseStyle(6);
+  EXPECT_FALSE(composer_.ChangeWallpapers({a, temp_.file("gone.jpg")}));
+  EXPECT_TRUE(desktop_.calls().empty());
+  // One monitor: the plain change, as before.
+  desktop_.setMonitors({{"DP-1", {0, 0, 64, 48}, {64, 48}, 1.0, true}});
+  ASSERT_TRUE(composer_.ChangeWallpapers({a, temp_.file("gone.jpg")}));
+  EXPECT_EQ(desktop_.calls(), (Lines{"placement 0 0 0 0", "wallpaper " + Original()}));
+}
+
 }  // namespace
 }  // namespace tapestra

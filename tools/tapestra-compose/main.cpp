@@ -6,10 +6,13 @@
 //   tapestra-compose contrast IN OUT N
 //   tapestra-compose colors PICTURE
 //   tapestra-compose wallpaper --screen SCREEN [--screen SCREEN ...] --style N --filter FILTER
-//       [--background single|bright|dark|average] [--color DECIMAL] --folder DIR PICTURE
+//       [--background single|bright|dark|average] [--color DECIMAL] --folder DIR
+//       PICTURE [PICTURE ...]
 //
 // SCREEN is WxH (one whole screen) or a monitor NAME=WxH+X+Y@SCALE (physical pixels, place
-// in desktop coordinates, scale factor); the first one given is the primary monitor.
+// in desktop coordinates, scale factor); the first one given is the primary monitor. One
+// picture is the same change for every monitor; one picture per screen gives each monitor its
+// own, in reading order (left to right, then top to bottom).
 //
 // Exit status 0 when the command ran (its answer is printed), 2 for a malformed command.
 
@@ -42,8 +45,10 @@ constexpr const char* kUsage =
     "  tapestra-compose contrast IN.bmp OUT.bmp N\n"
     "  tapestra-compose colors PICTURE\n"
     "  tapestra-compose wallpaper --screen SCREEN [--screen SCREEN ...] --style N --filter FILTER\n"
-    "      [--background single|bright|dark|average] [--color DECIMAL] --folder DIR PICTURE\n"
+    "      [--background single|bright|dark|average] [--color DECIMAL] --folder DIR\n"
+    "      PICTURE [PICTURE ...]\n"
     "SCREEN: WxH, or NAME=WxH+X+Y@SCALE for one monitor of several (the first is primary)\n"
+    "PICTURE: one for all screens, or one per screen in reading order\n"
     "FILTER: Nearest Bilinear Bicubic BSpline Hermite Mitchell Bell Lanczos Lagrange\n";
 
 int Usage(const std::string& why) {
@@ -104,15 +109,15 @@ int Wallpaper(const std::vector<std::string>& args) {
   std::vector<Monitor> monitors;
   std::optional<int> style;
   std::optional<TResizeMode> filter;
-  std::optional<std::string> folder, picture;
+  std::optional<std::string> folder;
+  std::vector<std::string> pictures;
   std::string background = "single";
   TColor colour = 0;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool option = a.size() > 2 && a.compare(0, 2, "--") == 0;
     if (!option) {
-      if (picture) return Usage("more than one picture given");
-      picture = a;
+      pictures.push_back(a);
       continue;
     }
     if (i + 1 >= args.size()) return Usage("missing value after " + a);
@@ -145,13 +150,19 @@ int Wallpaper(const std::vector<std::string>& args) {
       return Usage("unknown option " + a);
     }
   }
-  if (monitors.empty() || !style || !filter || !folder || !picture) {
+  if (monitors.empty() || !style || !filter || !folder || pictures.empty()) {
     return Usage("wallpaper needs --screen, --style, --filter, --folder and a picture");
+  }
+  if (pictures.size() > 1 && pictures.size() != monitors.size()) {
+    return Usage("one picture for all screens, or one picture per --screen");
   }
 
   // Printed and handed over as full, normalised paths, as the tray program has them.
   const std::filesystem::path folderPath = FullPath(*folder);
-  const std::string pictureFile = picture->empty() ? std::string() : FullPath(*picture).string();
+  std::vector<std::string> pictureFiles;
+  for (const std::string& p : pictures) {
+    pictureFiles.push_back(p.empty() ? std::string() : FullPath(p).string());
+  }
 
   Settings settings;
   // The model holds the style as a byte; numbers beyond it stay out of range.
@@ -170,7 +181,8 @@ int Wallpaper(const std::vector<std::string>& args) {
   ToolDesktop desktop(std::move(monitors), colour);
   desktop.setEcho(&std::cout);
   WallpaperComposer composer(settings, desktop);
-  const bool result = composer.ChangeWallpaper(pictureFile);
+  const bool result = pictureFiles.size() > 1 ? composer.ChangeWallpapers(pictureFiles)
+                                              : composer.ChangeWallpaper(pictureFiles.front());
   std::cout << "result " << (result ? "true" : "false") << '\n';
   return 0;
 }

@@ -17,6 +17,18 @@ enum class Placement { Fill, Fit, Stretch, Tile, Center, Span };
 // tile switch is 1. Anything else is centred.
 Placement PlacementFromValues(int wallpaperStyle, int tileWallpaper);
 
+// One monitor's wallpaper in a change that gives each monitor its own picture: the file
+// (the picture itself or its composition for this monitor; empty for none), its placement
+// values as setPlacement takes them, and the colour around it.
+struct MonitorWallpaper {
+  Monitor monitor;
+  std::string file;
+  int wallpaperStyle = 0;
+  int tileWallpaper = 0;
+  TColor background = 0;
+  friend bool operator==(const MonitorWallpaper&, const MonitorWallpaper&) = default;
+};
+
 // The one door to the desktop: wallpaper file, its placement and the background colour.
 // Backends: bare X11 root window, GNOME family, XFCE, KDE Plasma, LXQt, and a recorder for
 // tests and tools.
@@ -35,6 +47,11 @@ class Desktop {
   virtual bool setWallpaper(const std::string& path) = 0;
   // Removes the wallpaper; the background colour shows.
   virtual bool clearWallpaper() = 0;
+  // Gives each monitor its own wallpaper, in one go. A desktop that keeps one picture for all
+  // monitors is handed a picture of the whole desktop with each share drawn on its monitor,
+  // written to spanFile. False when refused; what the desktop showed may then have changed.
+  virtual bool setMonitorWallpapers(const std::vector<MonitorWallpaper>& wallpapers,
+                                    const std::string& spanFile) = 0;
   virtual TColor backgroundColor() = 0;
   virtual bool setBackgroundColor(TColor color) = 0;
 };

@@ -215,6 +215,26 @@ std::vector<XfconfSetting> XfceWallpaperSettings(const std::vector<std::string>&
                           });
 }
 
+std::optional<std::vector<XfconfSetting>> XfceMonitorWallpaperSettings(
+    const std::vector<std::string>& xfceMonitors, int workspaces,
+    const std::vector<MonitorWallpaper>& wallpapers) {
+  std::vector<XfconfSetting> out;
+  for (const MonitorWallpaper& w : wallpapers) {
+    const std::string& name = w.monitor.name;
+    if (w.file.empty() ||
+        std::find(xfceMonitors.begin(), xfceMonitors.end(), name) == xfceMonitors.end()) {
+      return std::nullopt;
+    }
+    for (auto& part :
+         {XfceColourSettings({name}, workspaces, w.background),
+          XfceWallpaperSettings({name}, workspaces, w.file,
+                                PlacementFromValues(w.wallpaperStyle, w.tileWallpaper))}) {
+      out.insert(out.end(), part.begin(), part.end());
+    }
+  }
+  return out;
+}
+
 std::vector<XfconfSetting> XfceColourSettings(const std::vector<std::string>& monitors,
                                               int workspaces, TColor color) {
   const std::vector<std::string> rgba{FormatDouble(RedOf(color) / 255.0),
@@ -347,6 +367,32 @@ std::string KdeClearScript(TColor color) {
       "  d.currentConfigGroup = ['Wallpaper', 'org.kde.color', 'General'];\n"
       "  d.writeConfig('Color', " +
       JsQuote(ColourHex(color)) + ");\n");
+}
+
+std::string KdeMonitorWallpaperScript(const std::vector<MonitorWallpaper>& wallpapers) {
+  std::string shares;
+  for (const MonitorWallpaper& w : wallpapers) {
+    const Rect& g = w.monitor.geometry;
+    shares += "  [" + std::to_string(g.x) + ", " + std::to_string(g.y) + ", " + JsQuote(w.file) +
+              ", " +
+              std::to_string(KdeFillMode(PlacementFromValues(w.wallpaperStyle, w.tileWallpaper))) +
+              ", " + JsQuote(ColourHex(w.background)) + "],\n";
+  }
+  return "var shares = [\n" + shares + "];\n" +
+         ForEveryDesktop(
+             "  var g = screenGeometry(d.screen);\n"
+             "  for (var j = 0; j < shares.length; j++) {\n"
+             "    var s = shares[j];\n"
+             "    if (g.x != s[0] || g.y != s[1]) continue;\n"
+             "    var plugin = s[2] == '' ? 'org.kde.color' : 'org.kde.image';\n"
+             "    d.wallpaperPlugin = plugin;\n"
+             "    d.currentConfigGroup = ['Wallpaper', plugin, 'General'];\n"
+             "    if (s[2] != '') {\n"
+             "      d.writeConfig('Image', s[2]);\n"
+             "      d.writeConfig('FillMode', s[3]);\n"
+             "    }\n"
+             "    d.writeConfig('Color', s[4]);\n"
+             "  }\n");
 }
 
 DesktopPicturePlan PlanDesktopPicture(Placement placement, int pictureWidth, int pictureHeight,

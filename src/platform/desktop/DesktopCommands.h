@@ -87,6 +87,12 @@ std::vector<XfconfSetting> XfceWallpaperSettings(const std::vector<std::string>&
 // A solid background colour (color-style 0, rgba1) for every monitor and workspace.
 std::vector<XfconfSetting> XfceColourSettings(const std::vector<std::string>& monitors,
                                               int workspaces, TColor color);
+// Each monitor's own wallpaper and colour on every workspace, the files already handed over;
+// nothing when a monitor has no backdrop of xfdesktop's (it names monitors otherwise) or a
+// share has no file.
+std::optional<std::vector<XfconfSetting>> XfceMonitorWallpaperSettings(
+    const std::vector<std::string>& xfceMonitors, int workspaces,
+    const std::vector<MonitorWallpaper>& wallpapers);
 // xfconf-query arguments that set the property, creating it when it does not exist yet.
 std::vector<std::string> XfconfQueryArgs(const XfconfSetting& setting);
 // The colour from xfconf-query's print-out of an rgba1 array; false when it is not one.
@@ -101,6 +107,9 @@ std::string KdeWallpaperScript(const std::string& imageUri, Placement placement)
 std::string KdeColourScript(TColor color);
 // No picture: the plain-colour wallpaper plugin.
 std::string KdeClearScript(TColor color);
+// Each desktop (containment) takes the wallpaper of the monitor at its screen's top-left
+// corner: file URIs in the shares' file fields, an empty one for the plain colour.
+std::string KdeMonitorWallpaperScript(const std::vector<MonitorWallpaper>& wallpapers);
 
 // pcmanfm-qt is given a picture that covers its desktop exactly, with the placement and the
 // colour drawn in: some versions ignore its "zoom" mode, some keep no mode across a restart

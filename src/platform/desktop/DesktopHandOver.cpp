@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopHandOver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -10,43 +11,76 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kComposedName[] = "_WallPaper.bmp";
+constexpr char kComposedStem[] = "_WallPaper";
 constexpr char kCopyPrefix[] = "_WallPaper-";
+
+// "_WallPaper.bmp" or "_WallPaper.<digits>.bmp".
+bool IsComposed(const fs::path& p) {
+  const std::string name = p.filename().string();
+  if (!name.starts_with(kComposedStem) || !name.ends_with(".bmp")) return false;
+  const std::string middle =
+      name.substr(sizeof kComposedStem - 1, name.size() - 4 - (sizeof kComposedStem - 1));
+  if (middle.empty()) return true;
+  return middle.size() > 1 && middle[0] == '.' &&
+         std::all_of(middle.begin() + 1, middle.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 bool IsOurCopy(const fs::path& p) {
   const std::string name = p.filename().string();
   return name.starts_with(kCopyPrefix) && name.ends_with(".bmp");
 }
 
-}  // namespace
-
-std::string HandOverPath(const std::string& path) {
-  const fs::path original(path);
-  if (original.filename() != kComposedName) return path;
+// A link (or copy) of the composed file under a fresh name; empty when neither can be made.
+fs::path FreshCopy(const fs::path& original) {
   std::error_code ec;
-  if (!fs::is_regular_file(original, ec)) return path;
-  const fs::path folder = original.parent_path();
   // Milliseconds make the name new across restarts too; collisions step on.
   auto n = std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
                .count();
   fs::path fresh;
   do {
-    fresh = folder / (kCopyPrefix + std::to_string(n++) + ".bmp");
+    fresh = original.parent_path() / (kCopyPrefix + std::to_string(n++) + ".bmp");
   } while (fs::exists(fresh, ec));
   fs::create_hard_link(original, fresh, ec);
   if (ec) {
     ec.clear();
     fs::copy_file(original, fresh, ec);
-    if (ec) return path;
+    if (ec) return {};
   }
-  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
-    if (e.path() != fresh && IsOurCopy(e.path())) {
-      std::error_code ignored;
-      fs::remove(e.path(), ignored);
+  return fresh;
+}
+
+}  // namespace
+
+std::vector<std::string> HandOverPaths(const std::vector<std::string>& paths) {
+  std::vector<std::string> out;
+  std::vector<fs::path> fresh;
+  for (const std::string& path : paths) {
+    const fs::path original(path);
+    std::error_code ec;
+    fs::path copy;
+    if (IsComposed(original) && fs::is_regular_file(original, ec)) copy = FreshCopy(original);
+    if (copy.empty()) {
+      out.push_back(path);
+    } else {
+      out.push_back(copy.string());
+      fresh.push_back(copy);
     }
   }
-  return fresh.string();
+  for (const fs::path& keep : fresh) {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(keep.parent_path(), ec)) {
+      if (IsOurCopy(e.path()) && std::find(fresh.begin(), fresh.end(), e.path()) == fresh.end()) {
+        std::error_code ignored;
+        fs::remove(e.path(), ignored);
+      }
+    }
+  }
+  return out;
+}
+
+std::string HandOverPath(const std::string& path) {
+  return HandOverPaths({path}).front();
 }
 
 }  // namespace tapestra

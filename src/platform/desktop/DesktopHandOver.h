@@ -1,14 +1,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tapestra {
 
-// The composer rewrites its picture under one name ("_WallPaper.bmp"), and a desktop that
-// watches a setting ignores a value that did not change. The composed file is therefore
-// handed over as a link or copy under a fresh name beside it ("_WallPaper-<n>.bmp"), and the
-// earlier such copies are removed. Any other path is handed over as it is; so is the
-// composed file when neither a link nor a copy can be made.
+// The composer rewrites its pictures under fixed names ("_WallPaper.bmp", and
+// "_WallPaper.<n>.bmp" for the n-th monitor's own composition), and a desktop that watches a
+// setting ignores a value that did not change. A composed file is therefore handed over as a
+// link or copy under a fresh name beside it ("_WallPaper-<n>.bmp"), and the earlier such
+// copies are removed. Any other path is handed over as it is; so is a composed file when
+// neither a link nor a copy can be made.
 std::string HandOverPath(const std::string& path);
+// The same for the pictures of one change: the fresh copies of all of them stay.
+std::vector<std::string> HandOverPaths(const std::vector<std::string>& paths);
 
 }  // namespace tapestra

@@ -33,8 +33,7 @@ std::vector<Monitor> InReadingOrder(std::vector<Monitor> monitors) {
   // Rows first: a monitor whose top lies above the bottom of every monitor of the current row
   // sits beside them; then each row left to right.
   std::stable_sort(monitors.begin(), monitors.end(), [](const Monitor& a, const Monitor& b) {
-    return a.geometry.y != b.geometry.y ? a.geometry.y < b.geometry.y
-                                        : a.geometry.x < b.geometry.x;
+    return a.geometry.y != b.geometry.y ? a.geometry.y < b.geometry.y : a.geometry.x < b.geometry.x;
   });
   auto rowStart = monitors.begin();
   int rowBottom = 0;

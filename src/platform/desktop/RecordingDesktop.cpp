@@ -21,6 +21,15 @@ bool RecordingDesktop::setWallpaper(const std::string& path) {
   return wallpaperResult_;
 }
 
+bool RecordingDesktop::setMonitorWallpapers(const std::vector<MonitorWallpaper>& wallpapers,
+                                            const std::string&) {
+  for (const MonitorWallpaper& w : wallpapers) {
+    record("monitor " + w.monitor.name + ' ' + std::to_string(w.wallpaperStyle) + ' ' +
+           std::to_string(w.tileWallpaper) + ' ' + std::to_string(w.background) + ' ' + w.file);
+  }
+  return wallpaperResult_;
+}
+
 bool RecordingDesktop::clearWallpaper() {
   record("clear");
   return true;

@@ -14,6 +14,7 @@ namespace tapestra {
 //   placement <WallpaperStyle> <TileWallpaper> <WallpaperOriginX> <WallpaperOriginY>
 //   wallpaper <full path of the file handed over>
 //   clear
+//   monitor <name> <WallpaperStyle> <TileWallpaper> <decimal colour> <file>   (one per monitor)
 // Tests compare the lines; tools print them (setEcho), so the format is fixed.
 class RecordingDesktop : public Desktop {
  public:
@@ -25,6 +26,8 @@ class RecordingDesktop : public Desktop {
   bool setPlacement(int wallpaperStyle, int tileWallpaper, int originX, int originY) override;
   bool setWallpaper(const std::string& path) override;
   bool clearWallpaper() override;
+  bool setMonitorWallpapers(const std::vector<MonitorWallpaper>& wallpapers,
+                            const std::string& spanFile) override;
   TColor backgroundColor() override { return background_; }
   bool setBackgroundColor(TColor color) override;
 

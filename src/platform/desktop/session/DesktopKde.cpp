@@ -23,6 +23,17 @@ class KdeDesktop : public SessionDesktop {
     return evaluate(KdeWallpaperScript(uri, placement_));
   }
 
+  // Each Plasma desktop (one per screen) takes its monitor's own picture.
+  bool setMonitorWallpapers(const std::vector<MonitorWallpaper>& wallpapers,
+                            const std::string&) override {
+    auto handed = HandOverFiles(wallpapers);
+    if (!handed) return false;
+    for (MonitorWallpaper& w : *handed) {
+      if (!w.file.empty()) w.file = FileUri(w.file);
+    }
+    return evaluate(KdeMonitorWallpaperScript(*handed));
+  }
+
   bool clearWallpaper() override { return evaluate(KdeClearScript(colour_)); }
 
   // Plasma does not answer with values, so this is the colour we set last.

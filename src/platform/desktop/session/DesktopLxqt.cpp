@@ -3,7 +3,6 @@
 // colour drawn in (PlanDesktopPicture says why), written beside our other files in the data
 // folder under a fresh name each time: pcmanfm-qt ignores a file name it already shows.
 
-#include <QBrush>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -16,6 +15,7 @@
 #include <memory>
 
 #include "platform/desktop/DesktopBackends.h"
+#include "platform/desktop/DesktopPicture.h"
 #include "platform/desktop/WarnOnce.h"
 #include "platform/desktop/session/SessionDesktop.h"
 #include "platform/picture/PictureDecoder.h"
@@ -28,53 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kPicturePrefix[] = "_WallPaperDesktop-";
-
-// Bitmap24 rows are blue, green, red: Qt's BGR888 over the same bytes.
-QImage View(Bitmap24& bmp) {
-  return QImage(bmp.data(), bmp.width(), bmp.height(), static_cast<qsizetype>(bmp.stride()),
-                QImage::Format_BGR888);
-}
-QImage View(const Bitmap24& bmp) {
-  return QImage(bmp.data(), bmp.width(), bmp.height(), static_cast<qsizetype>(bmp.stride()),
-                QImage::Format_BGR888);
-}
-
-// The part of a scaled drawing inside its clip, scaled from the source pixels under it only,
-// so a large scale factor never makes a huge intermediate image.
-void DrawScaled(QPainter& painter, const QImage& source, const PictureDrawing& d) {
-  const Rect visible = Intersect(d.clip, d.picture);
-  if (visible.empty()) return;
-  const int w = source.width(), h = source.height();
-  const Rect& p = d.picture;
-  const auto srcLo = [](int offset, int srcLen, int dstLen) {
-    return static_cast<int>(static_cast<std::int64_t>(offset) * srcLen / dstLen);
-  };
-  const auto srcHi = [](int offset, int srcLen, int dstLen) {
-    return static_cast<int>((static_cast<std::int64_t>(offset) * srcLen + dstLen - 1) / dstLen);
-  };
-  const auto dst = [](int src, int srcLen, int dstLen, int origin) {
-    return origin + static_cast<int>(static_cast<std::int64_t>(src) * dstLen / srcLen);
-  };
-  const int sx0 = srcLo(visible.x - p.x, w, p.width);
-  const int sx1 = std::min(w, srcHi(visible.right() - p.x, w, p.width));
-  const int sy0 = srcLo(visible.y - p.y, h, p.height);
-  const int sy1 = std::min(h, srcHi(visible.bottom() - p.y, h, p.height));
-  const int dx0 = dst(sx0, w, p.width, p.x), dx1 = dst(sx1, w, p.width, p.x);
-  const int dy0 = dst(sy0, h, p.height, p.y), dy1 = dst(sy1, h, p.height, p.y);
-  if (dx1 <= dx0 || dy1 <= dy0 || sx1 <= sx0 || sy1 <= sy0) return;
-  QImage part = source.copy(sx0, sy0, sx1 - sx0, sy1 - sy0);
-  if (part.width() != dx1 - dx0 || part.height() != dy1 - dy0) {
-    part = part.scaled(dx1 - dx0, dy1 - dy0, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  }
-  painter.setClipRect(QRect(visible.x, visible.y, visible.width, visible.height));
-  painter.drawImage(QPoint(dx0, dy0), part);
-}
-
-void DrawTiled(QPainter& painter, const QImage& source, const PictureDrawing& d) {
-  painter.setClipRect(QRect(d.clip.x, d.clip.y, d.clip.width, d.clip.height));
-  painter.setBrushOrigin(d.picture.x, d.picture.y);
-  painter.fillRect(QRect(d.clip.x, d.clip.y, d.clip.width, d.clip.height), QBrush(source));
-}
 
 // What the drawings paint, clipped to the canvas.
 std::vector<Rect> Painted(const std::vector<PictureDrawing>& drawings, const Rect& canvas) {
@@ -127,17 +80,11 @@ class LxqtDesktop : public SessionDesktop {
     if (!canvas.resize(screen.width, screen.height)) return false;
     canvas.fill(BlueOf(colour_), GreenOf(colour_), RedOf(colour_));
     {
-      QImage view = View(canvas);
-      const QImage picture = View(std::as_const(source));
+      QImage view = BitmapView(canvas);
+      const QImage picture = BitmapView(std::as_const(source));
       QPainter painter(&view);
       painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      for (const PictureDrawing& d : plan.drawings) {
-        if (d.tiled) {
-          DrawTiled(painter, picture, d);
-        } else {
-          DrawScaled(painter, picture, d);
-        }
-      }
+      for (const PictureDrawing& d : plan.drawings) PaintDrawing(painter, picture, d);
     }
     if (!show(canvas)) return false;
     remember(Shown::Picture, std::move(canvas), plan);

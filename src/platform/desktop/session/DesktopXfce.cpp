@@ -23,6 +23,19 @@ class XfceDesktop : public SessionDesktop {
                                                     *handed, placement_));
   }
 
+  // xfdesktop keeps a backdrop per monitor; a monitor it names otherwise gets the spanned
+  // picture like the single-picture desktops.
+  bool setMonitorWallpapers(const std::vector<MonitorWallpaper>& wallpapers,
+                            const std::string& spanFile) override {
+    const auto handed = HandOverFiles(wallpapers);
+    if (!handed) return false;
+    if (const auto settings =
+            XfceMonitorWallpaperSettings(monitorNames(), SessionWorkspaceCount(), *handed)) {
+      return applyAll(*settings);
+    }
+    return SessionDesktop::setMonitorWallpapers(wallpapers, spanFile);
+  }
+
   bool clearWallpaper() override {
     // image-style 0: no picture, only the colour.
     std::vector<XfconfSetting> none;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/desktop/DesktopHandOver.h"
+#include "platform/desktop/DesktopPicture.h"
 
 namespace tapestra {
 namespace {
@@ -98,10 +99,28 @@ int SessionWorkspaceCount() {
   return WorkspaceCount(d.get());
 }
 
+bool SessionDesktop::setMonitorWallpapers(const std::vector<MonitorWallpaper>& wallpapers,
+                                          const std::string& spanFile) {
+  return SetSpannedWallpapers(*this, wallpapers, spanFile);
+}
+
 std::optional<std::string> SessionDesktop::HandOverFile(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   return HandOverPath(path);
+}
+
+std::optional<std::vector<MonitorWallpaper>> SessionDesktop::HandOverFiles(
+    std::vector<MonitorWallpaper> wallpapers) {
+  std::vector<std::string> files;
+  for (const MonitorWallpaper& w : wallpapers) {
+    std::error_code ec;
+    if (!w.file.empty() && !std::filesystem::is_regular_file(w.file, ec)) return std::nullopt;
+    files.push_back(w.file);
+  }
+  const std::vector<std::string> handed = HandOverPaths(files);
+  for (std::size_t i = 0; i < wallpapers.size(); ++i) wallpapers[i].file = handed[i];
+  return wallpapers;
 }
 
 }  // namespace tapestra

@@ -29,6 +29,10 @@ class SessionDesktop : public Desktop {
  public:
   std::vector<Monitor> monitors() override { return SessionMonitors(); }
 
+  // One picture spanned over the monitors, unless the desktop takes one per monitor.
+  bool setMonitorWallpapers(const std::vector<MonitorWallpaper>& wallpapers,
+                            const std::string& spanFile) override;
+
   bool setPlacement(int wallpaperStyle, int tileWallpaper, int, int) override {
     placement_ = PlacementFromValues(wallpaperStyle, tileWallpaper);
     return true;
@@ -37,6 +41,9 @@ class SessionDesktop : public Desktop {
  protected:
   // HandOverPath of a regular file; nothing for a missing file, a folder or a device.
   static std::optional<std::string> HandOverFile(const std::string& path);
+  // The same for each monitor's file (an empty one stays empty); nothing when one is missing.
+  static std::optional<std::vector<MonitorWallpaper>> HandOverFiles(
+      std::vector<MonitorWallpaper> wallpapers);
 
   Placement placement_ = Placement::Center;
   TColor colour_ = 0;

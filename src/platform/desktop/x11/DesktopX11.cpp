@@ -18,6 +18,7 @@
 
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/desktop/DesktopLayout.h"
+#include "platform/desktop/DesktopPicture.h"
 #include "platform/desktop/WarnOnce.h"
 #include "platform/desktop/x11/X11Property.h"
 #include "platform/desktop/x11/X11Screens.h"
@@ -169,6 +170,12 @@ class X11Desktop : public Desktop {
     currentPlacement_ = placement_;
     writeState();
     return true;
+  }
+
+  // The root window is one picture: the monitors' shares are drawn into it.
+  bool setMonitorWallpapers(const std::vector<MonitorWallpaper>& wallpapers,
+                            const std::string& spanFile) override {
+    return usable() && SetSpannedWallpapers(*this, wallpapers, spanFile);
   }
 
   bool clearWallpaper() override {
