@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/DesktopBackends.h"
 
@@ -300,6 +301,26 @@ TEST_F(X11DesktopE2E, PlacesPerMonitorAndSpansThemAll) {
   // Span: the bounding box 640 × 480 filled as one.
   ASSERT_TRUE(show(18, 0));
   expectPixels("span", {{10, 10, kRed}, {630, 10, kGreen}, {630, 470, kWhite}});
+
+  // Each monitor its own picture: the quadrants fitted on A over A's colour, a blue picture
+  // filling B, and below B (on no monitor) A's colour as the gap.
+  const std::string blue = (dir_ / "blue.bmp").string();
+  QImage solid(30, 30, QImage::Format_RGB32);
+  solid.fill(qRgb(0, 0, 255));
+  ASSERT_TRUE(solid.save(QString::fromStdString(blue), "BMP"));
+  const std::vector<Monitor> placed = desktop_->monitors();
+  ASSERT_EQ(placed.size(), 2u);
+  const bool aFirst = placed[0].name == "TAPESTRA-A";
+  const MonitorWallpaper onA{placed[aFirst ? 0 : 1], picture_, 6, 0, 0x00008000};  // green
+  const MonitorWallpaper onB{placed[aFirst ? 1 : 0], blue, 10, 0, 0};
+  ASSERT_TRUE(desktop_->setMonitorWallpapers({onA, onB}, (dir_ / "_WallPaper.bmp").string()));
+  const Rgb darkGreen{0, 0x80, 0};
+  expectPixels("per monitor", {{10, 170, kRed},
+                               {10, 10, darkGreen},
+                               {390, 310, kWhite},
+                               {410, 10, kBlue},
+                               {630, 230, kBlue},
+                               {500, 400, darkGreen}});
   XRRDeleteMonitor(display_, root_, a->name);
   XRRDeleteMonitor(display_, root_, b->name);
   XSync(display_, False);

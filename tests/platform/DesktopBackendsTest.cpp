@@ -17,6 +17,7 @@
 
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/desktop/DesktopHandOver.h"
+#include "platform/desktop/DesktopPicture.h"
 #include "platform/desktop/RecordingDesktop.h"
 #include "platform/picture/PictureDecoder.h"
 #include "support/TempDir.h"
@@ -80,6 +81,64 @@ TEST(HandOverPath, LeavesOtherFilesAlone) {
   const std::string missing = (dir.path() / "_WallPaper.bmp").string();
   EXPECT_EQ(HandOverPath(missing), missing);
   EXPECT_TRUE(fs::exists(photo));
+}
+
+TEST(HandOverPath, AChangeOfSeveralMonitorsKeepsEveryFreshCopy) {
+  TempDir dir;
+  const fs::path one = dir.write("_WallPaper.1.bmp", "one");
+  const fs::path two = dir.write("_WallPaper.2.bmp", "two");
+  const fs::path photo = dir.write("_WallPaper.x.bmp", "not one of ours");
+  const std::vector<std::string> first =
+      HandOverPaths({one.string(), "", photo.string(), two.string()});
+  ASSERT_EQ(first.size(), 4u);
+  EXPECT_NE(first[0], one.string());
+  EXPECT_EQ(first[1], "");
+  EXPECT_EQ(first[2], photo.string());
+  EXPECT_EQ(ReadFile(first[0]), "one");
+  EXPECT_EQ(ReadFile(first[3]), "two");
+  // The next change replaces both copies.
+  const std::vector<std::string> next = HandOverPaths({one.string(), two.string()});
+  EXPECT_FALSE(fs::exists(first[0]));
+  EXPECT_FALSE(fs::exists(first[3]));
+  EXPECT_TRUE(fs::exists(next[0]));
+  EXPECT_TRUE(fs::exists(next[1]));
+}
+
+// One picture for the desktops that span: each share on its monitor over its own colour, at
+// the largest monitor scale, what lies on no monitor in the primary share's colour.
+TEST(SpannedWallpapers, EachShareOnItsMonitor) {
+  TempDir dir;
+  Bitmap24 red;
+  ASSERT_TRUE(red.resize(4, 4));
+  red.fill(0, 0, 255);
+  const std::string picture = (dir.path() / "red.bmp").string();
+  ASSERT_TRUE(SaveBmp24(red, picture));
+  // A: 20 × 10 at scale 1, filled; B: 10 × 5 (20 × 10 pixels at 2×) to its right, the picture
+  // centred; nothing under B.
+  const MonitorWallpaper a{{"A", {0, 0, 20, 10}, {20, 10}, 1.0, true}, picture, 10, 0, 0x00FF00};
+  const MonitorWallpaper b{{"B", {20, 0, 10, 5}, {20, 10}, 2.0, false}, picture, 0, 0, 0xFF0000};
+  RecordingDesktop desktop;
+  const std::string span = (dir.path() / "_WallPaper.bmp").string();
+  ASSERT_TRUE(SetSpannedWallpapers(desktop, {a, b}, span));
+  EXPECT_EQ(desktop.calls(), (std::vector<std::string>{"placement 22 0 0 0", "wallpaper " + span}));
+  Bitmap24 out;
+  LoadPicture(span, out);
+  ASSERT_EQ(out.width(), 60);
+  ASSERT_EQ(out.height(), 20);
+  const auto at = [&](int x, int y) {
+    const std::uint8_t* p = out.row(y) + 3 * x;
+    return TColor{p[2]} | TColor{p[1]} << 8 | TColor{p[0]} << 16;
+  };
+  EXPECT_EQ(at(0, 0), 0x0000FFu);  // A filled with the picture
+  EXPECT_EQ(at(39, 19), 0x0000FFu);
+  EXPECT_EQ(at(41, 0), 0xFF0000u);  // B's own colour around its centred picture
+  EXPECT_EQ(at(50, 5), 0x0000FFu);
+  EXPECT_EQ(at(50, 15), 0x00FF00u);  // below B: on no monitor
+  // A share whose file cannot be read refuses the whole change.
+  desktop.clearCalls();
+  const MonitorWallpaper gone{b.monitor, (dir.path() / "gone.bmp").string(), 0, 0, 0};
+  EXPECT_FALSE(SetSpannedWallpapers(desktop, {a, gone}, span));
+  EXPECT_TRUE(desktop.calls().empty());
 }
 
 TEST(FileUri, EscapesSpacesAndJapanese) {

@@ -94,6 +94,27 @@ TEST(Xfce, SetsEveryMonitorAndWorkspace) {
   EXPECT_EQ(XfceWallpaperSettings({"X"}, 0, "/a", Placement::Tile).size(), 2u);
 }
 
+TEST(Xfce, EachMonitorItsOwnBackdrop) {
+  const MonitorWallpaper left{
+      {"HDMI-1", {0, 0, 1920, 1080}, {1920, 1080}, 1.0, true}, "/p/_WallPaper-7.bmp", 0, 0, 255};
+  const MonitorWallpaper right{
+      {"eDP-1", {1920, 0, 1080, 1920}, {1080, 1920}, 1.0, false}, "/p/photo.jpg", 10, 0, 0};
+  const auto s = XfceMonitorWallpaperSettings({"HDMI-1", "eDP-1"}, 1, {left, right});
+  ASSERT_TRUE(s.has_value());
+  ASSERT_EQ(s->size(), 8u);
+  EXPECT_EQ((*s)[1], (XfconfSetting{"/backdrop/screen0/monitorHDMI-1/workspace0/rgba1",
+                                    "double",
+                                    {"1.0", "0.0", "0.0", "1.0"}}));
+  EXPECT_EQ((*s)[2].values, std::vector<std::string>{"/p/_WallPaper-7.bmp"});
+  EXPECT_EQ((*s)[3].values, std::vector<std::string>{"1"});  // centred
+  EXPECT_EQ((*s)[6], (XfconfSetting{"/backdrop/screen0/monitoreDP-1/workspace0/last-image",
+                                    "string",
+                                    {"/p/photo.jpg"}}));
+  EXPECT_EQ((*s)[7].values, std::vector<std::string>{"5"});  // fill
+  // A monitor xfdesktop knows by another name: no per-monitor settings at all.
+  EXPECT_FALSE(XfceMonitorWallpaperSettings({"HDMI-1", "0"}, 1, {left, right}).has_value());
+}
+
 TEST(Xfce, MonitorNamesAreThoseXfdesktopUses) {
   const RandrOutput screen{"screen", false, true}, hdmi{"HDMI-1", false, true},
       edp{"eDP-1", false, true}, dp2{"DP-2", false, true}, off{"VGA-1", true, false},
@@ -158,6 +179,19 @@ TEST(Kde, ScriptsQuoteTheirValues) {
   EXPECT_NE(script.find("d.writeConfig('FillMode', 6);"), std::string::npos);
   EXPECT_NE(KdeColourScript(255).find("d.writeConfig('Color', '#ff0000');"), std::string::npos);
   EXPECT_NE(KdeClearScript(0).find("d.wallpaperPlugin = 'org.kde.color';"), std::string::npos);
+}
+
+TEST(Kde, EachDesktopTakesTheWallpaperOfItsScreen) {
+  const std::string script = KdeMonitorWallpaperScript(
+      {{{"DP-1", {0, 0, 1920, 1080}, {1920, 1080}, 1.0, true}, "file:///p/a'b.bmp", 6, 0, 255},
+       {{"DP-2", {-1920, 0, 1920, 1080}, {1920, 1080}, 1.0, false}, "", 0, 0, 0}});
+  EXPECT_NE(script.find("  [0, 0, 'file:///p/a\\'b.bmp', 1, '#ff0000'],\n"), std::string::npos)
+      << script;
+  EXPECT_NE(script.find("  [-1920, 0, '', 6, '#000000'],\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("var g = screenGeometry(d.screen);"), std::string::npos);
+  EXPECT_NE(script.find("if (g.x != s[0] || g.y != s[1]) continue;"), std::string::npos);
+  // No picture: the plain-colour plugin.
+  EXPECT_NE(script.find("s[2] == '' ? 'org.kde.color' : 'org.kde.image'"), std::string::npos);
 }
 
 TEST(Lxqt, EveryPictureCoversTheDesktopAndIsShownAsItIs) {
