@@ -24,7 +24,7 @@ struct RECDAY {
 using MonthGrid = std::array<std::array<RECDAY, 7>, 6>;
 
 inline constexpr const char* kSubstituteHoliday = "振替休日";
-inline constexpr const char* kCitizensHoliday = "国民の祝日";
+inline constexpr const char* kCitizensHoliday = "国民の休日";
 
 // The Japanese holiday calendar of one year: every day from 1 December of the year before to
 // 31 January of the year after, with its weekday and holiday name, laid out as month grids

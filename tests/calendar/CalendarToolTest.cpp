@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"HolidaysInTableOrder",
                  {"holidays", "2019"},
                  0,
-                 "2019-04-29\t昭和の日\n2019-04-30\t国民の祝日\n2019-05-01\t即位の礼\n"
-                 "2019-05-02\t国民の祝日\n2019-05-03\t憲法記念日\n",
+                 "2019-04-29\t昭和の日\n2019-04-30\t国民の休日\n2019-05-01\t即位の礼\n"
+                 "2019-05-02\t国民の休日\n2019-05-03\t憲法記念日\n",
                  true},
         ToolCase{"HolidaysFromDecemberToJanuary",
                  {"holidays", "2018"},
