@@ -8,15 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace tapestra {
+#include "core/SpecialDays.h"
 
-// The two cells of an entry's row: the part before the first comma and the part after it,
-// each without surrounding blanks (characters of code 32 and below).
-struct SpecialDayRow {
-  std::string date;
-  std::string memo;
-};
-SpecialDayRow SplitSpecialDay(const std::string& entry);
+namespace tapestra {
 
 // What the editing controls show for a row.
 struct SpecialDayFields {
@@ -34,7 +28,7 @@ struct SpecialDayFieldsResult {
   std::optional<SpecialDayFields> fields;
   std::optional<std::string> badPart;  // set when the date could not be read
 };
-SpecialDayFieldsResult FieldsOfRow(const SpecialDayRow& row, int thisYear);
+SpecialDayFieldsResult FieldsOfRow(const SpecialDayText& row, int thisYear);
 
 // The entry the editing controls make: "m/d" (with "y/" before it when the year box is
 // shown), followed by "," and the memo when the trimmed memo is not empty.

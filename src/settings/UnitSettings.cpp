@@ -428,9 +428,9 @@ void TFormSettings::fillGrid(int selected) {
   grid->clearContents();
   grid->setRowCount(std::max<int>(1, static_cast<int>(days.size())));
   for (std::size_t i = 0; i < days.size(); ++i) {
-    const SpecialDayRow row = SplitSpecialDay(days[i]);
+    const SpecialDayText row = SplitSpecialDay(days[i]);
     grid->setItem(static_cast<int>(i), 0, new QTableWidgetItem(Text(row.date)));
-    grid->setItem(static_cast<int>(i), 1, new QTableWidgetItem(Text(row.memo)));
+    grid->setItem(static_cast<int>(i), 1, new QTableWidgetItem(Text(row.caption)));
   }
   grid->setCurrentCell(selected, 0);
 }
@@ -442,8 +442,7 @@ void TFormSettings::showRow(int row) {
   const int thisYear = editor_.ThisYear();
   const SpecialDayFieldsResult shown = FieldsOfRow(SplitSpecialDay(entry), thisYear);
   if (shown.badPart) {
-    box_.warning("'" + *shown.badPart + "' is not a valid integer value (special day \"" + entry +
-                 "\")");
+    box_.warning(BadSpecialDayMessage(entry, *shown.badPart));
     return;
   }
   if (!shown.fields) return;

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"SpecialWithoutCaption", {"special", "2021-12-25", "12/25"}, 0, "true\t\n"},
         ToolCase{"NotSpecial", {"special", "2021-12-25", "2020/12/25,Old"}, 0, "false\n"},
         ToolCase{
-            "SpecialNotANumber", {"special", "2021-12-25", "12/x,Bad"}, 1, "\"12/x,Bad\"", true},
+            "SpecialNotANumber", {"special", "2021-12-25", "12/x,Bad"}, 1, "「12/x,Bad」", true},
         ToolCase{"Render", {"render", "2021-08-09", "384x216", "@OUT"}, 0, "weeks 5\n"},
         // The file's Calendar section starts weeks on Monday; its bad special day stops the
         // drawing after the weekday row.

@@ -17,7 +17,7 @@ using Days = std::vector<std::string>;
 TEST(SpecialDayFields, EntryGivesItsCellsAndTheEditingFields) {
   struct Case {
     const char* entry;
-    SpecialDayRow row;
+    SpecialDayText row;
     bool shown;  // the editing controls change
     SpecialDayFields fields;
   } cases[] = {
@@ -25,20 +25,23 @@ TEST(SpecialDayFields, EntryGivesItsCellsAndTheEditingFields) {
       {" 12/24 , Eve ", {"12/24", "Eve"}, true, {false, 2021, 12, 24, "Eve"}},
       {"2022/5/3,abc", {"2022/5/3", "abc"}, true, {true, 2022, 5, 3, "abc"}},
       {"5/3,a,b", {"5/3", "a,b"}, true, {false, 2021, 5, 3, "a,b"}},
+      // Year 0 is no year, as in the calendar.
+      {"0/12/25,Xmas", {"0/12/25", "Xmas"}, true, {false, 2021, 12, 25, "Xmas"}},
       // Year, month and day are clamped into the boxes' ranges.
       {"2040/0/40", {"2040/0/40", ""}, true, {true, 2026, 1, 31, ""}},
       {"2019/13/+2", {"2019/13/+2", ""}, true, {true, 2021, 12, 2, ""}},
       // Not two or three parts: read as 0/0, shown clamped.
       {"Xmas,party", {"Xmas", "party"}, true, {false, 2021, 1, 1, "party"}},
+      {"1/2/3/4", {"1/2/3/4", ""}, true, {false, 2021, 1, 1, ""}},
       // An empty date cell leaves the controls alone.
       {" ,memo", {"", "memo"}, false, {}},
       {"", {"", ""}, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
-    const SpecialDayRow row = SplitSpecialDay(c.entry);
+    const SpecialDayText row = SplitSpecialDay(c.entry);
     EXPECT_EQ(row.date, c.row.date);
-    EXPECT_EQ(row.memo, c.row.memo);
+    EXPECT_EQ(row.caption, c.row.caption);
     const SpecialDayFieldsResult result = FieldsOfRow(row, 2021);
     EXPECT_EQ(result.badPart, std::nullopt);
     ASSERT_EQ(result.fields.has_value(), c.shown);

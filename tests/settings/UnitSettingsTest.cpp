@@ -539,8 +539,8 @@ TEST_F(SettingsDialog, EditsInTheCurrentMonthRedrawTheCalendar) {
     EXPECT_EQ(effects.calls, c.calls);
     std::vector<std::string> rows;
     for (const std::string& day : c.days) {
-      const SpecialDayRow row = SplitSpecialDay(day);
-      rows.push_back(row.date + "|" + row.memo);
+      const SpecialDayText row = SplitSpecialDay(day);
+      rows.push_back(row.date + "|" + row.caption);
     }
     EXPECT_EQ(gridRows(), rows) << "grid and list stay in step";
   }
@@ -604,8 +604,8 @@ TEST_F(SettingsDialog, EntryWhoseDateIsNoNumberIsReportedWhenShown) {
   make();
   showSpecialTab();
   selectRow(1);
-  EXPECT_EQ(box.warnings,
-            std::vector<std::string>{"'x' is not a valid integer value (special day \"x/3,bad\")"});
+  ASSERT_EQ(box.warnings.size(), 1u);
+  EXPECT_EQ(box.warnings[0], BadSpecialDayMessage("x/3,bad", "x"));
   EXPECT_EQ(control<QLineEdit>("EditCaption")->text(), "ok") << "the controls stay";
 }
 
