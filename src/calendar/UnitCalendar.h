@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
+#include <optional>
 #include <string>
 
 #include "calendar/CalendarLook.h"
 #include "calendar/UnitCalendarTransparent.h"
+#include "calendar/UnitMakeCalendar.h"
 #include "core/DesktopWidgetsHub.h"
 #include "core/Settings.h"
 #include "platform/system/Clock.h"
@@ -59,7 +60,7 @@ class TFormCalendar final : public CalendarWindow {
   void FormResize(const QSize& size);
   bool BackdropInUse() const;
   void ShowBackdrop();
-  void ReportBadEntry(const std::string& entry, const std::string& message);
+  void ReportBadEntry(const std::optional<BadSpecialDay>& bad);
 
   Settings& settings_;
   const Clock& clock_;
@@ -68,8 +69,8 @@ class TFormCalendar final : public CalendarWindow {
   std::unique_ptr<DesktopWidgetWindow> window_;
   CalendarLook look_;
   std::uint8_t Weeks_ = 0;
-  // Special-day entries already reported: one message per entry, not one per redraw.
-  std::set<std::string> reported_;
+  // The entry the last drawing stopped on, if it stopped.
+  std::optional<std::string> stoppedOn_;
 };
 
 }  // namespace tapestra

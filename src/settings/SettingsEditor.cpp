@@ -132,26 +132,28 @@ void SettingsEditor::SetClockFont(const ClockFont& font) {
 }
 
 int SettingsEditor::AddSpecialDay(const std::string& entry) {
+  const bool stopped = HasUnreadableSpecialDay(settings_.SpecialDays);
   const int row = tapestra::AddSpecialDay(settings_.SpecialDays, entry);
-  RedrawCalendarForMonth(MonthOfSpecialDay(entry));
+  RedrawCalendarAfterEdit(stopped, {entry});
   return row;
 }
 
 std::optional<int> SettingsEditor::ReplaceSpecialDay(int row, const std::string& entry) {
   if (row < 0 || static_cast<std::size_t>(row) >= settings_.SpecialDays.size()) return {};
+  const bool stopped = HasUnreadableSpecialDay(settings_.SpecialDays);
   // The calendar may show the replaced day as well as the new one.
-  const int oldMonth = MonthOfSpecialDay(settings_.SpecialDays[static_cast<std::size_t>(row)]);
+  const std::string old = settings_.SpecialDays[static_cast<std::size_t>(row)];
   const auto selected = tapestra::ReplaceSpecialDay(settings_.SpecialDays, row, entry);
-  const int thisMonth = DecodeDateTime(clock_.now()).month;
-  RedrawCalendarForMonth(oldMonth == thisMonth ? oldMonth : MonthOfSpecialDay(entry));
+  RedrawCalendarAfterEdit(stopped, {old, entry});
   return selected;
 }
 
 std::optional<int> SettingsEditor::DeleteSpecialDay(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= settings_.SpecialDays.size()) return {};
-  const int month = MonthOfSpecialDay(settings_.SpecialDays[static_cast<std::size_t>(row)]);
+  const bool stopped = HasUnreadableSpecialDay(settings_.SpecialDays);
+  const std::string old = settings_.SpecialDays[static_cast<std::size_t>(row)];
   const auto selected = tapestra::DeleteSpecialDay(settings_.SpecialDays, row);
-  RedrawCalendarForMonth(month);
+  RedrawCalendarAfterEdit(stopped, {old});
   return selected;
 }
 
@@ -179,8 +181,16 @@ void SettingsEditor::RedrawCalendarIfShown() {
   if (effects_.CalendarShown()) effects_.RedrawCalendar();
 }
 
-void SettingsEditor::RedrawCalendarForMonth(int month) {
-  if (month == DecodeDateTime(clock_.now()).month) RedrawCalendarIfShown();
+void SettingsEditor::RedrawCalendarAfterEdit(bool stoppedBefore,
+                                             std::initializer_list<std::string> touched) {
+  // A drawing that stopped on an unreadable entry shows no days at all, so any edit may be
+  // the one that lets it finish; otherwise only this month's days can change.
+  const int thisMonth = DecodeDateTime(clock_.now()).month;
+  const bool redraw =
+      stoppedBefore || std::any_of(touched.begin(), touched.end(), [&](const std::string& e) {
+        return MonthOfSpecialDay(e) == thisMonth;
+      });
+  if (redraw) RedrawCalendarIfShown();
 }
 
 }  // namespace tapestra

@@ -4,6 +4,7 @@
 // changes first, then the part of the program that shows it is told (SettingsEffects).
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -67,7 +68,8 @@ class SettingsEditor {
   void SetClockFont(const ClockFont& font);
 
   // Special days, row i being SpecialDays[i]. Each returns the row to select, nothing when
-  // the operation does not apply; an edit touching the current month redraws the calendar.
+  // the operation does not apply; an edit touching the current month redraws the calendar,
+  // and so does any edit while some entry's date does not read.
   int AddSpecialDay(const std::string& entry);
   std::optional<int> ReplaceSpecialDay(int row, const std::string& entry);
   std::optional<int> DeleteSpecialDay(int row);
@@ -81,7 +83,9 @@ class SettingsEditor {
 
  private:
   void RedrawCalendarIfShown();
-  void RedrawCalendarForMonth(int month);
+  // After an edit of the special days: stoppedBefore when the list held an unreadable entry
+  // before it, touched the entries removed and added.
+  void RedrawCalendarAfterEdit(bool stoppedBefore, std::initializer_list<std::string> touched);
 
   Settings& settings_;
   SettingsEffects& effects_;

@@ -43,6 +43,11 @@ int MonthOfSpecialDay(const std::string& entry) {
   return DateOfSpecialDay(entry).month;
 }
 
+bool HasUnreadableSpecialDay(const std::vector<std::string>& days) {
+  return std::any_of(days.begin(), days.end(),
+                     [](const std::string& entry) { return !DateOfSpecialDay(entry).readable; });
+}
+
 int AddSpecialDay(std::vector<std::string>& days, const std::string& entry) {
   days.push_back(entry);
   return static_cast<int>(days.size()) - 1;

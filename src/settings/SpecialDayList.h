@@ -36,6 +36,8 @@ std::string MakeSpecialDay(const SpecialDayFields& fields);
 
 // The month of an entry's date, 0 when it has none that reads as a number.
 int MonthOfSpecialDay(const std::string& entry);
+// Some entry's date does not read; the calendar's last drawing stopped on it.
+bool HasUnreadableSpecialDay(const std::vector<std::string>& days);
 
 // The list operations. Each returns the row to select afterwards, or nothing when the
 // operation does not apply (a row outside the list, moving the first row up); the list is

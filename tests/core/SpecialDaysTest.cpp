@@ -1,12 +1,12 @@
 // The one reading of a special day's date that the calendar, the settings dialog and the
 // configuration writer share.
 
-#include "core/SpecialDays.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+
+#include "core/SpecialDays.h"
 
 namespace tapestra {
 namespace {

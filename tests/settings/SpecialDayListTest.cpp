@@ -81,6 +81,12 @@ TEST(SpecialDayFields, FieldsMakeTheEntry) {
   EXPECT_EQ(MonthOfSpecialDay("x/3"), 0);
 }
 
+TEST(SpecialDayFields, AnyUnreadableDateIsFound) {
+  EXPECT_FALSE(HasUnreadableSpecialDay({"5/3", "0/12/25,x", "1/2/3/4", "Xmas"}));
+  EXPECT_TRUE(HasUnreadableSpecialDay({"5/3", "x/3,bad"}));
+  EXPECT_TRUE(HasUnreadableSpecialDay({"5/,gap"}));
+}
+
 TEST(SpecialDayOperations, ActOnlyOnRowsInsideTheList) {
   enum Op { Delete, Replace, Up, Down };
   struct Case {

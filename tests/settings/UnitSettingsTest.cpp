@@ -554,6 +554,40 @@ TEST_F(SettingsDialog, EditsInTheCurrentMonthRedrawTheCalendar) {
   EXPECT_EQ(effects.calls, Calls{});
 }
 
+// A drawing that stopped on an unreadable entry shows no days, so mending the list redraws
+// whatever month the edit touches.
+TEST_F(SettingsDialog, EditsWhileAnEntryDoesNotReadRedrawTheCalendar) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> days;
+    std::function<void(SettingsDialog&)> act;
+    std::vector<std::string> after;
+  } cases[] = {
+      {"delete the bad entry",
+       {"x/4,bad", "4/1,B"},
+       [](SettingsDialog& t) { t.selectRow(0), t.click("ButtonDel"); },
+       {"4/1,B"}},
+      {"replace the bad entry",
+       {"x/4,bad", "4/1,B"},
+       [](SettingsDialog& t) { t.selectRow(0), t.editEntry(4, 2, "A"), t.click("ButtonReplace"); },
+       {"4/2,A", "4/1,B"}},
+      {"replace another entry",
+       {"4/1,B", "5/x"},
+       [](SettingsDialog& t) { t.editEntry(4, 2, "B"), t.click("ButtonReplace"); },
+       {"4/2,B", "5/x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings.SpecialDays = c.days;
+    effects.calls.clear();
+    make();
+    showSpecialTab();
+    c.act(*this);
+    EXPECT_EQ(settings.SpecialDays, c.after);
+    EXPECT_EQ(effects.calls, Calls{"calendar"});
+  }
+}
+
 TEST_F(SettingsDialog, EmptyListAndLongLists) {
   make();
   showSpecialTab();
