@@ -25,6 +25,7 @@ SpecialDayFieldsResult FieldsOfRow(const SpecialDayText& row, int thisYear) {
   SpecialDayFields fields;
   fields.hasYear = year != 0;
   fields.year = fields.hasYear ? std::clamp<int>(year, thisYear, thisYear + 5) : thisYear;
+  if (fields.hasYear && fields.year != year) fields.heldYear = year;
   fields.month = std::clamp<int>(month, 1, 12);
   fields.day = std::clamp<int>(day, 1, 31);
   fields.memo = row.caption;
@@ -32,9 +33,17 @@ SpecialDayFieldsResult FieldsOfRow(const SpecialDayText& row, int thisYear) {
   return result;
 }
 
+SpecialDayFields KeepHeldYear(const SpecialDayFields& shown, SpecialDayFields edited) {
+  edited.heldYear.reset();
+  if (edited.hasYear && shown.heldYear && edited.year == shown.year) {
+    edited.heldYear = shown.heldYear;
+  }
+  return edited;
+}
+
 std::string MakeSpecialDay(const SpecialDayFields& fields) {
   std::string entry = std::to_string(fields.month) + "/" + std::to_string(fields.day);
-  if (fields.hasYear) entry = std::to_string(fields.year) + "/" + entry;
+  if (fields.hasYear) entry = std::to_string(fields.heldYear.value_or(fields.year)) + "/" + entry;
   const std::string memo = TrimBlanks(fields.memo);
   return memo.empty() ? entry : entry + "," + memo;
 }

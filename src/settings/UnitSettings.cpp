@@ -228,6 +228,7 @@ void TFormSettings::connectControls() {
   on(ui.ButtonDel, &QPushButton::clicked, [this] { ButtonDelClick(); });
   on(ui.SpeedButtonUp, &QToolButton::clicked, [this] { SpeedButtonUpClick(); });
   on(ui.SpeedButtonDn, &QToolButton::clicked, [this] { SpeedButtonDnClick(); });
+  connect(ui.CheckBoxYear, &QCheckBox::toggled, this, [this](bool on) { showYearBox(on); });
   on(ui.ButtonClose, &QPushButton::clicked, [this] { ButtonCloseClick(); });
 
   // The special days tab rebuilds its grid whenever it comes into view, and the grid's
@@ -259,6 +260,15 @@ void TFormSettings::FormCreate() {
   const int thisYear = editor_.ThisYear();
   ui_->SpinEditYear->setRange(thisYear, thisYear + 5);
   ui_->SpinEditYear->setValue(thisYear);
+  // The year box keeps its place while hidden, so the month and day do not move under the
+  // mouse when it appears.
+  QSizePolicy yearPolicy = ui_->SpinEditYear->sizePolicy();
+  yearPolicy.setRetainSizeWhenHidden(true);
+  ui_->SpinEditYear->setSizePolicy(yearPolicy);
+  // Nor does the label's longer caption push them to the right.
+  showYearBox(true);
+  ui_->LabelDate->setMinimumWidth(ui_->LabelDate->sizeHint().width());
+  showYearBox(false);
   loadControls();
 }
 
@@ -446,25 +456,31 @@ void TFormSettings::showRow(int row) {
     return;
   }
   if (!shown.fields) return;
-  const SpecialDayFields& f = *shown.fields;
+  shown_ = *shown.fields;
   auto& ui = *ui_;
   const auto quiet = Quietly();
   ui.SpinEditYear->setRange(thisYear, thisYear + 5);
-  ui.SpinEditYear->setValue(f.year);
-  ui.SpinEditYear->setVisible(f.hasYear);
-  ui.SpinEditMonth->setValue(f.month);
-  ui.SpinEditDay->setValue(f.day);
-  ui.EditCaption->setText(Text(f.memo));
+  ui.SpinEditYear->setValue(shown_.year);
+  ui.CheckBoxYear->setChecked(shown_.hasYear);
+  showYearBox(shown_.hasYear);
+  ui.SpinEditMonth->setValue(shown_.month);
+  ui.SpinEditDay->setValue(shown_.day);
+  ui.EditCaption->setText(Text(shown_.memo));
+}
+
+void TFormSettings::showYearBox(bool shown) {
+  ui_->SpinEditYear->setVisible(shown);
+  ui_->LabelDate->setText(shown ? QStringLiteral("年/月/日") : QStringLiteral("月/日"));
 }
 
 SpecialDayFields TFormSettings::editedFields() const {
   SpecialDayFields f;
-  f.hasYear = !ui_->SpinEditYear->isHidden();
+  f.hasYear = ui_->CheckBoxYear->isChecked();
   f.year = ui_->SpinEditYear->value();
   f.month = ui_->SpinEditMonth->value();
   f.day = ui_->SpinEditDay->value();
   f.memo = ui_->EditCaption->text().toStdString();
-  return f;
+  return KeepHeldYear(shown_, f);
 }
 
 void TFormSettings::TabSheetSpecialShow() {

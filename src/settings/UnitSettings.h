@@ -88,6 +88,8 @@ class TFormSettings final : public QDialog {
   // The grid from SpecialDays, one row per entry (one empty row for none), row selected.
   void fillGrid(int selected);
   void showRow(int row);
+  // The year box and the date label follow the check box 年を指定.
+  void showYearBox(bool shown);
   SpecialDayFields editedFields() const;
   void setColumnWidths();
   int selectedRow() const;
@@ -101,6 +103,8 @@ class TFormSettings final : public QDialog {
   SettingsEditor editor_;
   MessageBox& box_;
   bool loading_ = false;
+  // The fields of the row shown last, for the year it holds beyond the year box's range.
+  SpecialDayFields shown_;
 };
 
 }  // namespace tapestra

@@ -10,6 +10,7 @@
 #include <QLibraryInfo>
 #include <QPixmap>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
@@ -73,6 +74,13 @@ int main(int argc, char* argv[]) {
     std::printf("%s %dx%d (needs %dx%d)\n", qPrintable(name), form.width(), form.height(),
                 form.minimumSizeHint().width(), form.minimumSizeHint().height());
   }
+  // The special days with a row of every year selected: no year box, the date in place.
+  tabs->setCurrentIndex(2);
+  form.findChild<QTableWidget*>(QStringLiteral("StringGridSpecial"))->setCurrentCell(1, 0);
+  QApplication::processEvents();
+  const QString everyYear = folder.filePath(QStringLiteral("settings-tab2-every-year.png"));
+  if (!form.grab().save(everyYear)) return 1;
+  std::printf("%s\n", qPrintable(everyYear));
   // The standard dialogs as the buttons open them: taken and cancelled once they are up.
   const char* buttons[] = {"ButtonCalendarFontName", "ButtonClockFontName", "PanelColorHur"};
   for (const char* button : buttons) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -496,6 +497,56 @@ TEST_F(SettingsDialog, AddMakesTheEntryFromTheEditingControls) {
     EXPECT_EQ(grid()->rowCount(), 3);
     EXPECT_EQ(grid()->currentRow(), c.dated ? 0 : 1) << "the selection stays";
   }
+}
+
+// 年を指定 shows the year box for a new dated entry; the date's boxes stay where they are.
+TEST_F(SettingsDialog, YearCheckBoxMakesADatedEntryWithoutMovingTheBoxes) {
+  settings.SpecialDays = {"2/2"};
+  make();
+  showSpecialTab();
+  QCoreApplication::processEvents();
+  auto* year = control<QSpinBox>("SpinEditYear");
+  auto* label = control<QLabel>("LabelDate");
+  const QPoint month = control<QSpinBox>("SpinEditMonth")->pos();
+  EXPECT_FALSE(control<QCheckBox>("CheckBoxYear")->isChecked());
+  EXPECT_TRUE(year->isHidden());
+  EXPECT_EQ(label->text(), "月/日");
+
+  click("CheckBoxYear");
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(year->isHidden());
+  EXPECT_EQ(label->text(), "年/月/日");
+  EXPECT_EQ(control<QSpinBox>("SpinEditMonth")->pos(), month);
+  spin("SpinEditYear", 2023);
+  editEntry(5, 3, "abc");
+  click("ButtonAdd");
+  EXPECT_EQ(settings.SpecialDays.back(), "2023/5/3,abc");
+
+  click("CheckBoxYear");
+  EXPECT_TRUE(year->isHidden());
+  EXPECT_EQ(label->text(), "月/日");
+  click("ButtonAdd");
+  EXPECT_EQ(settings.SpecialDays.back(), "5/3,abc");
+}
+
+// A dated row checks 年を指定; one further ahead than the year box reaches keeps its year
+// when only its caption changes.
+TEST_F(SettingsDialog, FarDatedEntryKeepsItsYearWhenRecaptioned) {
+  settings.SpecialDays = {"1/1", "2099/1/1,x"};
+  make();
+  showSpecialTab();
+  selectRow(1);
+  EXPECT_TRUE(control<QCheckBox>("CheckBoxYear")->isChecked());
+  EXPECT_EQ(control<QLabel>("LabelDate")->text(), "年/月/日");
+  EXPECT_EQ(control<QSpinBox>("SpinEditYear")->value(), 2026);
+  control<QLineEdit>("EditCaption")->setText("y");
+  click("ButtonReplace");
+  EXPECT_EQ(settings.SpecialDays[1], "2099/1/1,y");
+  spin("SpinEditYear", 2025);
+  click("ButtonReplace");
+  EXPECT_EQ(settings.SpecialDays[1], "2025/1/1,y");
+  selectRow(0);
+  EXPECT_FALSE(control<QCheckBox>("CheckBoxYear")->isChecked());
 }
 
 TEST_F(SettingsDialog, EditsInTheCurrentMonthRedrawTheCalendar) {
