@@ -529,6 +529,11 @@ void TFormSettings::ButtonCloseClick() {
 }
 
 void TFormSettings::WriteIni() {
+  // A hand-edited value outside a spin box's range is written as the box holds it.
+  Settings& s = editor_.settings();
+  s.BGType = ui_->SpinEditBGType->value();
+  s.HandType = ui_->SpinEditHandType->value();
+  s.HandLength = ui_->SpinEditHandLength->value();
   editor_.WriteIni();
 }
 

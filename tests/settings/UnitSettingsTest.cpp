@@ -740,6 +740,26 @@ TEST_F(SettingsDialog, CloseButtonWritesSettingsAndSpecialDaysKeyByKey) {
   EXPECT_EQ(box.errors, std::vector<std::string>{});
 }
 
+// Values edited by hand beyond what the spin boxes take are written as the boxes show them.
+TEST_F(SettingsDialog, CloseButtonWritesTheClockNumbersTheSpinBoxesHold) {
+  struct Case {
+    int bgType, handType, handLength;
+    const char* written;
+  } cases[] = {
+      {99, 99, 500, "BGType=21\nHandType=3\nHandLength=100\n"},
+      {-5, -1, 3, "BGType=1\nHandType=0\nHandLength=20\n"},
+  };
+  for (const Case& c : cases) {
+    settings.BGType = c.bgType;
+    settings.HandType = c.handType;
+    settings.HandLength = c.handLength;
+    make();
+    form->show();
+    click("ButtonClose");
+    EXPECT_NE(file().find(c.written), std::string::npos) << file();
+  }
+}
+
 TEST_F(SettingsDialog, CloseBoxKeepsTheChangesAndWritesNothing) {
   make();
   form->show();
