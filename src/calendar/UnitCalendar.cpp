@@ -146,6 +146,11 @@ void TFormCalendar::Redraw() {
   if (window_->isVisible()) SetCalendar(std::floor(clock_.now()));
 }
 
+void TFormCalendar::SetColor(TColor CalendarLook::*field, TColor color) {
+  look_.*field = color;
+  Redraw();
+}
+
 void TFormCalendar::ApplyBackdrop() {
   if (FormCalendarTransparent == nullptr) return;
   FormCalendarTransparent->SetOpacityValue(settings_.CalendarTransparentValue);

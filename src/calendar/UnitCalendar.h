@@ -51,6 +51,8 @@ class TFormCalendar final : public CalendarWindow {
 
   DesktopWidgetWindow& window() { return *window_; }
   const CalendarLook& look() const { return look_; }
+  // One of the look's colours, shown at once if the calendar is shown.
+  void SetColor(TColor CalendarLook::*field, TColor color);
   std::uint8_t Weeks() const { return Weeks_; }
   // The move-mode frame, measured once at creation.
   int BarWidth = 0;

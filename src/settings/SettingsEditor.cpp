@@ -15,8 +15,8 @@ std::uint8_t OpacityOf(int transparencyPercent) {
 }  // namespace
 
 ClockFont ClockFontOf(const Settings& s) {
-  return {s.ClockFontName,      s.ClockFontBold,      s.ClockFontItalic,
-          s.ClockFontUnderline, s.ClockFontStrikeOut, s.ClockFontColor};
+  return {s.ClockFontName, s.ClockFontBold, s.ClockFontItalic, s.ClockFontUnderline,
+          s.ClockFontStrikeOut};
 }
 
 SettingsEditor::SettingsEditor(Settings& settings, SettingsEffects& effects, const Clock& clock,
@@ -81,6 +81,17 @@ void SettingsEditor::SetCalendarTransparency(int percent) {
   RedrawCalendarIfShown();
 }
 
+void SettingsEditor::SetCalendarColor(CalendarColor which, TColor color) {
+  effects_.SetCalendarColor(which, color);
+  calendarColorsChanged_ = true;
+}
+
+void SettingsEditor::SetCalendarBackdropColor(TColor color) {
+  settings_.AlphaBlendColor = color;
+  effects_.ApplyCalendarBackdrop();
+  calendarColorsChanged_ = true;
+}
+
 void SettingsEditor::SetClockSize(int size) {
   settings_.ClockSize = size;
   if (effects_.ClockShown()) effects_.ChangeClockSize();
@@ -123,11 +134,15 @@ void SettingsEditor::SetShowDigit(bool show) {
 
 void SettingsEditor::SetClockFont(const ClockFont& font) {
   settings_.ClockFontName = font.name;
-  settings_.ClockFontColor = font.color;
   settings_.ClockFontBold = font.bold;
   settings_.ClockFontItalic = font.italic;
   settings_.ClockFontUnderline = font.underline;
   settings_.ClockFontStrikeOut = font.strikeOut;
+  effects_.ApplyDigit();
+}
+
+void SettingsEditor::SetClockFontColor(TColor color) {
+  settings_.ClockFontColor = color;
   effects_.ApplyDigit();
 }
 
@@ -171,10 +186,15 @@ int SettingsEditor::ThisYear() const {
 
 bool SettingsEditor::WriteIni() {
   const TDateTime today = clock_.now();
-  return WriteConfiguration(settings_, box_, [&](IniFile& ini) {
+  const bool written = WriteConfiguration(settings_, box_, [&](IniFile& ini) {
     WriteSettingsSection(ini, settings_);
     WriteSpecialDaysSection(ini, settings_, today);
   });
+  if (written && calendarColorsChanged_) {
+    effects_.SaveCalendar();
+    calendarColorsChanged_ = false;
+  }
+  return written;
 }
 
 void SettingsEditor::RedrawCalendarIfShown() {

@@ -4,10 +4,7 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontDialog>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QListView>
 #include <QShowEvent>
 #include <algorithm>
@@ -92,8 +89,7 @@ void SelectStyle(QFontDialog& dialog, bool bold, bool italic) {
   }
 }
 
-// Qt's font dialog has no colour; the read-out has one, so a swatch joins the dialog's
-// effects (the group holding the strike-out and underline boxes).
+// The read-out's colour is not the font dialog's business: it has its own swatch.
 std::optional<ClockFont> StandardClockFontDialog(QWidget* parent, const ClockFont& initial) {
   QFontDialog dialog(parent);
   dialog.setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::MonospacedFonts);
@@ -104,36 +100,10 @@ std::optional<ClockFont> StandardClockFontDialog(QWidget* parent, const ClockFon
   font.setStrikeOut(initial.strikeOut);
   dialog.setCurrentFont(font);
   SelectStyle(dialog, initial.bold, initial.italic);
-
-  TColor color = initial.color;
-  for (QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
-    if (group->findChildren<QCheckBox*>().isEmpty() || group->layout() == nullptr) continue;
-    auto* row = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("色"), group);
-    auto* swatch = new QPushButton(group);
-    swatch->setFixedSize(48, 20);
-    SetSwatch(swatch, color);
-    label->setBuddy(swatch);
-    row->addWidget(label);
-    row->addWidget(swatch);
-    row->addStretch();
-    if (auto* box = qobject_cast<QBoxLayout*>(group->layout())) box->addLayout(row);
-    QObject::connect(swatch, &QPushButton::clicked, &dialog, [&color, swatch, &dialog] {
-      if (const auto chosen = StandardColorDialog(&dialog, color)) {
-        color = *chosen;
-        SetSwatch(swatch, color);
-      }
-    });
-    break;
-  }
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QFont chosen = dialog.selectedFont();
-  return ClockFont{chosen.family().toStdString(),
-                   chosen.bold(),
-                   chosen.italic(),
-                   chosen.underline(),
-                   chosen.strikeOut(),
-                   color};
+  return ClockFont{chosen.family().toStdString(), chosen.bold(), chosen.italic(),
+                   chosen.underline(), chosen.strikeOut()};
 }
 
 }  // namespace
@@ -204,6 +174,11 @@ void TFormSettings::connectControls() {
   on(ui.ComboBoxDayStyle, &Combo::currentIndexChanged, [this] { ComboBoxDayStyleChange(); });
   on(ui.SpinEditCalendarTransparent, &Spin::valueChanged,
      [this] { SpinEditCalendarTransparentChange(); });
+  for (const auto& [swatch, which] : calendarSwatches()) {
+    on(swatch, &QPushButton::clicked,
+       [this, swatch = swatch, which = which] { PanelColorCalendarClick(swatch, which); });
+  }
+  on(ui.PanelColorCalendarBack, &QPushButton::clicked, [this] { PanelColorCalendarBackClick(); });
 
   for (QRadioButton* size : {ui.RadioButtonSmall, ui.RadioButtonMiddle, ui.RadioButtonLarge}) {
     on(size, &QRadioButton::clicked, [this, size] { RadioButtonSizeClick(size); });
@@ -217,6 +192,7 @@ void TFormSettings::connectControls() {
      [this] { SpinEditClockTransparentChange(); });
   on(ui.CheckBoxDigit, &QCheckBox::clicked, [this] { CheckBoxDigitClick(); });
   on(ui.ButtonClockFontName, &QPushButton::clicked, [this] { ButtonClockFontNameClick(); });
+  on(ui.PanelClockFontColor, &QPushButton::clicked, [this] { PanelClockFontColorClick(); });
 
   connect(ui.StringGridSpecial, &QTableWidget::currentCellChanged, this,
           [this](int row, int, int previousRow, int) {
@@ -297,8 +273,13 @@ void TFormSettings::loadControls() {
   ui.SpinEditBGType->setValue(s.BGType);
   ui.SpinEditHandType->setValue(s.HandType);
   ui.SpinEditHandLength->setValue(s.HandLength);
+  for (const auto& [swatch, which] : calendarSwatches()) {
+    SetSwatch(swatch, editor_.effects().GetCalendarColor(which));
+  }
+  SetSwatch(ui.PanelColorCalendarBack, s.AlphaBlendColor);
   SetSwatch(ui.PanelColorHur, s.ColorHur);
   SetSwatch(ui.PanelColorSec, s.ColorSec);
+  SetSwatch(ui.PanelClockFontColor, s.ClockFontColor);
   ui.CheckBoxDigit->setChecked(s.ShowDigit);
   QRadioButton* size = ui.RadioButtonMiddle;
   if (s.ClockSize == ui.RadioButtonSmall->property("tag").toInt()) {
@@ -372,6 +353,32 @@ void TFormSettings::SpinEditCalendarTransparentChange() {
   editor_.SetCalendarTransparency(ui_->SpinEditCalendarTransparent->value());
 }
 
+std::vector<std::pair<QPushButton*, CalendarColor>> TFormSettings::calendarSwatches() const {
+  const auto& ui = *ui_;
+  return {{ui.PanelColorMonth, CalendarColor::Month},
+          {ui.PanelColorDay, CalendarColor::Day},
+          {ui.PanelColorWeekday, CalendarColor::Weekday},
+          {ui.PanelColorSunday, CalendarColor::Sunday},
+          {ui.PanelColorSaturday, CalendarColor::Saturday},
+          {ui.PanelColorHoliday, CalendarColor::Holiday},
+          {ui.PanelColorSpecial, CalendarColor::Special},
+          {ui.PanelColorToday, CalendarColor::Today}};
+}
+
+void TFormSettings::PanelColorCalendarClick(QPushButton* swatch, CalendarColor which) {
+  if (const auto chosen = chooseColor(this, SwatchColor(swatch))) {
+    SetSwatch(swatch, *chosen);
+    editor_.SetCalendarColor(which, *chosen);
+  }
+}
+
+void TFormSettings::PanelColorCalendarBackClick() {
+  if (const auto chosen = chooseColor(this, SwatchColor(ui_->PanelColorCalendarBack))) {
+    SetSwatch(ui_->PanelColorCalendarBack, *chosen);
+    editor_.SetCalendarBackdropColor(*chosen);
+  }
+}
+
 void TFormSettings::RadioButtonSizeClick(QObject* button) {
   editor_.SetClockSize(button->property("tag").toInt());
 }
@@ -416,6 +423,13 @@ void TFormSettings::ButtonClockFontNameClick() {
     ClockFont font = *chosen;
     font.name = ui_->ButtonClockFontName->text().toStdString();
     editor_.SetClockFont(font);
+  }
+}
+
+void TFormSettings::PanelClockFontColorClick() {
+  if (const auto chosen = chooseColor(this, SwatchColor(ui_->PanelClockFontColor))) {
+    SetSwatch(ui_->PanelClockFontColor, *chosen);
+    editor_.SetClockFontColor(*chosen);
   }
 }
 

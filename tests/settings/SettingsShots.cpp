@@ -30,6 +30,12 @@ class QuietEffects final : public SettingsEffects {
   bool CalendarShown() override { return false; }
   void RedrawCalendar() override {}
   void ApplyCalendarBackdrop() override {}
+  TColor GetCalendarColor(CalendarColor which) override {
+    const TColor colors[] = {0, 0x800000, 0, 255, 0xFF0000, 0x800080, 17919, 36095};
+    return colors[static_cast<int>(which)];
+  }
+  void SetCalendarColor(CalendarColor, TColor) override {}
+  void SaveCalendar() override {}
   bool ClockShown() override { return false; }
   std::int32_t CountHands() override { return 4; }
   void ChangeClockSize() override {}

@@ -52,6 +52,14 @@ class RecordingEffects final : public SettingsEffects {
   bool CalendarShown() override { return calendarShown; }
   void RedrawCalendar() override { calls.push_back("calendar"); }
   void ApplyCalendarBackdrop() override { calls.push_back("calendar backdrop"); }
+  TColor GetCalendarColor(CalendarColor which) override {
+    return calendarColors[static_cast<int>(which)];
+  }
+  void SetCalendarColor(CalendarColor which, TColor color) override {
+    calendarColors[static_cast<int>(which)] = color;
+    calls.push_back("calendar colour " + std::to_string(static_cast<int>(which)));
+  }
+  void SaveCalendar() override { calls.push_back("save calendar"); }
   bool ClockShown() override { return clockShown; }
   std::int32_t CountHands() override { return hands; }
   void ChangeClockSize() override { calls.push_back("clock size"); }
@@ -63,6 +71,7 @@ class RecordingEffects final : public SettingsEffects {
   Calls calls;
   TColor desktopColor = 0x336699;
   TColor pictureColors[3] = {0xEEEEEE, 0x111111, 0x777777};  // bright, dark, average
+  TColor calendarColors[8] = {1, 2, 3, 4, 5, 6, 7, 8};       // CalendarColor order
   bool calendarShown = true;
   bool clockShown = true;
   std::int32_t hands = 4;
@@ -137,7 +146,7 @@ class SettingsDialog : public ::testing::Test {
 
   std::optional<TColor> color = 0x123456;
   std::optional<std::string> face_ = std::string("IPAGothic");
-  std::optional<ClockFont> clockFont = ClockFont{"Noto Sans Mono", true, false, true, false, 0xFF};
+  std::optional<ClockFont> clockFont = ClockFont{"Noto Sans Mono", true, false, true, false};
   Calls dialogs;
 };
 
@@ -346,9 +355,43 @@ TEST_F(SettingsDialog, EachControlChangesItsFieldAndShowsItAtOnce) {
          EXPECT_EQ(t.control<QPushButton>("ButtonClockFontName")->text(), "Noto Sans Mono");
          EXPECT_TRUE(s.ClockFontBold && s.ClockFontUnderline);
          EXPECT_FALSE(s.ClockFontItalic || s.ClockFontStrikeOut);
-         EXPECT_EQ(s.ClockFontColor, 0xFF);
+         EXPECT_EQ(s.ClockFontColor, 0x00FF00) << "the colour has its own swatch";
        },
        {"read-out"}},
+      {"read-out colour beside the font",
+       [](SettingsDialog& t) { t.settings.ClockFontColor = 0x00FF00; },
+       [](SettingsDialog& t) { t.click("PanelClockFontColor"); },
+       [](SettingsDialog& t) {
+         EXPECT_EQ(t.settings.ClockFontColor, 0x123456);
+         EXPECT_EQ(t.swatch("PanelClockFontColor"), 0x123456);
+         EXPECT_EQ(t.dialogs, Calls{"colour " + std::to_string(0x00FF00)});
+       },
+       {"read-out"}},
+      {"calendar title colour",
+       [](SettingsDialog&) {},
+       [](SettingsDialog& t) { t.click("PanelColorMonth"); },
+       [](SettingsDialog& t) {
+         EXPECT_EQ(t.effects.calendarColors[0], 0x123456);
+         EXPECT_EQ(t.swatch("PanelColorMonth"), 0x123456);
+         EXPECT_EQ(t.dialogs, Calls{"colour 1"});
+       },
+       {"calendar colour 0"}},
+      {"today's frame colour cancelled",
+       [](SettingsDialog& t) { t.color.reset(); },
+       [](SettingsDialog& t) { t.click("PanelColorToday"); },
+       [](SettingsDialog& t) {
+         EXPECT_EQ(t.swatch("PanelColorToday"), 8);
+         EXPECT_EQ(t.dialogs, Calls{"colour 8"});
+       },
+       {}},
+      {"calendar backdrop colour",
+       [](SettingsDialog&) {},
+       [](SettingsDialog& t) { t.click("PanelColorCalendarBack"); },
+       [](SettingsDialog& t) {
+         EXPECT_EQ(t.settings.AlphaBlendColor, 0x123456);
+         EXPECT_EQ(t.dialogs, Calls{"colour " + std::to_string(0xFFFFFF)});
+       },
+       {"calendar backdrop"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -713,6 +756,7 @@ TEST_F(SettingsDialog, CloseButtonWritesSettingsAndSpecialDaysKeyByKey) {
   spin("SpinEditHandLength", 90);
   click("PanelColorHur");
   click("ButtonClockFontName");
+  click("PanelClockFontColor");
   click("CheckBoxDigit");
   showSpecialTab();
   selectRow(1);
@@ -735,7 +779,7 @@ TEST_F(SettingsDialog, CloseButtonWritesSettingsAndSpecialDaysKeyByKey) {
             "CalendarTransparentOnMove=0\nClockTransparentOnMove=1\n"
             "ClockSize=96\nShowDigit=1\nClockFontName=Noto Sans Mono\n"
             "ClockFontBold=1\nClockFontItalic=0\nClockFontUnderline=1\nClockFontStrikeOut=0\n"
-            "ClockFontColor=255\n"
+            "ClockFontColor=1193046\n"
             "[SpecialDays]\n0=5/1,Y\n2=2021/3/1\n3=2/10\n4=2099/1/1,Z\n");
   EXPECT_EQ(box.errors, std::vector<std::string>{});
 }
@@ -758,6 +802,33 @@ TEST_F(SettingsDialog, CloseButtonWritesTheClockNumbersTheSpinBoxesHold) {
     click("ButtonClose");
     EXPECT_NE(file().find(c.written), std::string::npos) << file();
   }
+}
+
+// Every calendar swatch sets its own colour, and section Calendar is written by its own
+// writer on クローズ only when a colour changed.
+TEST_F(SettingsDialog, CalendarColoursAreSavedWithTheirSection) {
+  const char* swatches[] = {"PanelColorMonth",   "PanelColorDay",      "PanelColorWeekday",
+                            "PanelColorSunday",  "PanelColorSaturday", "PanelColorHoliday",
+                            "PanelColorSpecial", "PanelColorToday"};
+  make();
+  form->show();
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(swatch(swatches[i]), effects.calendarColors[i]) << swatches[i];
+  }
+  click("ButtonClose");
+  EXPECT_EQ(effects.calls, Calls{});
+
+  for (int i = 0; i < 8; ++i) {
+    color = 0x100 + i;
+    click(swatches[i]);
+    EXPECT_EQ(effects.calendarColors[i], 0x100 + i) << swatches[i];
+  }
+  effects.calls.clear();
+  click("ButtonClose");
+  EXPECT_EQ(effects.calls, Calls{"save calendar"});
+  effects.calls.clear();
+  click("ButtonClose");
+  EXPECT_EQ(effects.calls, Calls{}) << "saved once";
 }
 
 TEST_F(SettingsDialog, CloseBoxKeepsTheChangesAndWritesNothing) {
