@@ -77,8 +77,13 @@ class ClockWindowAdapter final : public ClockWindow {
 class ProgramSettingsEffects final : public SettingsEffects {
  public:
   ProgramSettingsEffects(ComposerChanger& changer, Desktop& desktop, DesktopWidgets& widgets,
-                         const MenuState& menu, TFormClock& clock)
-      : changer_(changer), desktop_(desktop), widgets_(widgets), menu_(menu), clock_(clock) {}
+                         const MenuState& menu, TFormCalendar& calendar, TFormClock& clock)
+      : changer_(changer),
+        desktop_(desktop),
+        widgets_(widgets),
+        menu_(menu),
+        calendar_(calendar),
+        clock_(clock) {}
 
   void ChangeWallpaper(const std::string& fileName) override { changer_.ChangeWallpaper(fileName); }
   void ChangeBackground(TColor color) override { changer_.ChangeBackground(color); }
@@ -100,6 +105,13 @@ class ProgramSettingsEffects final : public SettingsEffects {
   bool CalendarShown() override { return menu_.PM_Show_Calendar; }
   void RedrawCalendar() override { widgets_.RedrawCalendar(); }
   void ApplyCalendarBackdrop() override { widgets_.ApplyCalendarBackdrop(); }
+  TColor GetCalendarColor(CalendarColor which) override {
+    return calendar_.look().*LookColor(which);
+  }
+  void SetCalendarColor(CalendarColor which, TColor color) override {
+    calendar_.SetColor(LookColor(which), color);
+  }
+  void SaveCalendar() override { widgets_.SaveCalendar(); }
   bool ClockShown() override { return menu_.PM_Show_Clock; }
   std::int32_t CountHands() override { return clock_.CountHands(); }
   void ChangeClockSize() override { clock_.ChangeSize(); }
@@ -113,7 +125,30 @@ class ProgramSettingsEffects final : public SettingsEffects {
   Desktop& desktop_;
   DesktopWidgets& widgets_;
   const MenuState& menu_;
+  TFormCalendar& calendar_;
   TFormClock& clock_;
+
+  static TColor CalendarLook::*LookColor(CalendarColor which) {
+    switch (which) {
+      case CalendarColor::Month:
+        return &CalendarLook::MonthColor;
+      case CalendarColor::Day:
+        return &CalendarLook::DayColor;
+      case CalendarColor::Sunday:
+        return &CalendarLook::SundayColor;
+      case CalendarColor::Saturday:
+        return &CalendarLook::SaturdayColor;
+      case CalendarColor::Holiday:
+        return &CalendarLook::HolidayColor;
+      case CalendarColor::Special:
+        return &CalendarLook::SpecialColor;
+      case CalendarColor::Today:
+        return &CalendarLook::TodayColor;
+      case CalendarColor::Weekday:
+        break;
+    }
+    return &CalendarLook::WeekdayColor;
+  }
 };
 
 }  // namespace
@@ -181,7 +216,7 @@ int main(int argc, char* argv[]) {
                                               rotation, [&] { FormMain->showMenuState(); });
   auto FormAuto = std::make_unique<TFormAuto>(FormMain->core(), FormMain->messageBox(), library);
   ProgramSettingsEffects settingsEffects(changer, *desktop, widgets, FormMain->core().menu(),
-                                         *FormClock);
+                                         *FormCalendar, *FormClock);
   auto FormSettings = std::make_unique<TFormSettings>(FormMain->core().settings(), settingsEffects,
                                                       clock, FormMain->messageBox());
   auto FormInfo = std::make_unique<TFormInfo>(

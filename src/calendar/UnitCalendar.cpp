@@ -88,7 +88,7 @@ void TFormCalendar::SetCalendar(TDateTime today) {
     FormCalendarTransparent->window().setGeometry(
         TFormCalendarTransparent::Geometry(window_->geometry(), Weeks_));
   }
-  if (drawing.bad) ReportBadEntry(drawing.bad->entry, drawing.bad->message);
+  ReportBadEntry(drawing.bad);
 }
 
 void TFormCalendar::FormResize(const QSize&) {
@@ -146,6 +146,11 @@ void TFormCalendar::Redraw() {
   if (window_->isVisible()) SetCalendar(std::floor(clock_.now()));
 }
 
+void TFormCalendar::SetColor(TColor CalendarLook::*field, TColor color) {
+  look_.*field = color;
+  Redraw();
+}
+
 void TFormCalendar::ApplyBackdrop() {
   if (FormCalendarTransparent == nullptr) return;
   FormCalendarTransparent->SetOpacityValue(settings_.CalendarTransparentValue);
@@ -161,12 +166,17 @@ void TFormCalendar::ApplyBackdrop() {
   Redraw();
 }
 
-void TFormCalendar::ReportBadEntry(const std::string& entry, const std::string& message) {
-  if (!reported_.insert(entry).second) return;
+void TFormCalendar::ReportBadEntry(const std::optional<BadSpecialDay>& bad) {
+  // Said when a drawing first stops on an entry, not on every redraw; once a drawing gets
+  // past it (the entry mended), breaking it again is said again.
+  const bool firstStop = bad && stoppedOn_ != bad->entry;
+  stoppedOn_ = bad ? std::optional<std::string>(bad->entry) : std::nullopt;
+  if (!firstStop) return;
   // Said after the current event (a timer tick, a resize): a modal box inside it would let
   // the next ticks run inside this one.
   MessageBox& box = box_;
-  QTimer::singleShot(0, QCoreApplication::instance(), [&box, message] { box.warning(message); });
+  QTimer::singleShot(0, QCoreApplication::instance(),
+                     [&box, message = bad->message] { box.warning(message); });
 }
 
 }  // namespace tapestra

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
+#include <optional>
 #include <string>
 
 #include "calendar/CalendarLook.h"
 #include "calendar/UnitCalendarTransparent.h"
+#include "calendar/UnitMakeCalendar.h"
 #include "core/DesktopWidgetsHub.h"
 #include "core/Settings.h"
 #include "platform/system/Clock.h"
@@ -50,6 +51,8 @@ class TFormCalendar final : public CalendarWindow {
 
   DesktopWidgetWindow& window() { return *window_; }
   const CalendarLook& look() const { return look_; }
+  // One of the look's colours, shown at once if the calendar is shown.
+  void SetColor(TColor CalendarLook::*field, TColor color);
   std::uint8_t Weeks() const { return Weeks_; }
   // The move-mode frame, measured once at creation.
   int BarWidth = 0;
@@ -59,7 +62,7 @@ class TFormCalendar final : public CalendarWindow {
   void FormResize(const QSize& size);
   bool BackdropInUse() const;
   void ShowBackdrop();
-  void ReportBadEntry(const std::string& entry, const std::string& message);
+  void ReportBadEntry(const std::optional<BadSpecialDay>& bad);
 
   Settings& settings_;
   const Clock& clock_;
@@ -68,8 +71,8 @@ class TFormCalendar final : public CalendarWindow {
   std::unique_ptr<DesktopWidgetWindow> window_;
   CalendarLook look_;
   std::uint8_t Weeks_ = 0;
-  // Special-day entries already reported: one message per entry, not one per redraw.
-  std::set<std::string> reported_;
+  // The entry the last drawing stopped on, if it stopped.
+  std::optional<std::string> stoppedOn_;
 };
 
 }  // namespace tapestra

@@ -1,6 +1,5 @@
 #include "calendar/UnitMakeCalendar.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -67,26 +66,6 @@ int EquinoxDay(int year, double base) {
   const double move = d * 0.242194;
   const double adjust = std::trunc(d / 4) - std::trunc(d / 100) + std::trunc(d / 400);
   return static_cast<int>(std::trunc(move - adjust + base));
-}
-
-// Characters of code 32 or below are trimmed from both ends.
-std::string Trim(const std::string& text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
-  return text.substr(begin, end - begin);
-}
-
-// A decimal integer that fits 32 bits: optional sign, digits, nothing else.
-bool ParseDecimal(const std::string& text, std::int32_t& value) {
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  if (begin != end && *begin == '+') {
-    ++begin;
-    if (begin == end || *begin < '0' || *begin > '9') return false;
-  }
-  const auto result = std::from_chars(begin, end, value);
-  return result.ec == std::errc() && result.ptr == end;
 }
 
 }  // namespace
@@ -266,48 +245,20 @@ void CalendarModel::SetMonths() {
   }
 }
 
-bool DateSeparator(const std::string& DayStr, std::uint16_t& yyyy, std::uint16_t& mm,
-                   std::uint16_t& dd, std::string* badPart) {
-  yyyy = mm = dd = 0;
-  std::vector<std::string> parts;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t slash = DayStr.find('/', from);
-    parts.push_back(DayStr.substr(from, slash - from));
-    if (slash == std::string::npos) break;
-    from = slash + 1;
-  }
-  if (DayStr.empty() || (parts.size() != 2 && parts.size() != 3)) return true;
-  std::int32_t values[3] = {0, 0, 0};
-  const std::size_t first = 3 - parts.size();
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (!ParseDecimal(parts[i], values[first + i])) {
-      if (badPart != nullptr) *badPart = parts[i];
-      return false;
-    }
-  }
-  yyyy = static_cast<std::uint16_t>(values[0]);
-  mm = static_cast<std::uint16_t>(values[1]);
-  dd = static_cast<std::uint16_t>(values[2]);
-  return true;
-}
-
 SpecialDayResult IsSpecialDay(const std::vector<std::string>& SpecialDays, TDateTime day) {
   SpecialDayResult result;
   const DateTimeParts p = DecodeDateTime(day);
   for (const std::string& entry : SpecialDays) {
-    const std::size_t comma = entry.find(',');
-    const std::string date = Trim(entry.substr(0, comma));
+    const SpecialDayText text = SplitSpecialDay(entry);
     std::uint16_t yyyy = 0, mm = 0, dd = 0;
     std::string badPart;
-    if (!DateSeparator(date, yyyy, mm, dd, &badPart)) {
-      result.bad = BadSpecialDay{
-          entry, "'" + badPart + "' is not a valid integer value (special day \"" + entry + "\")"};
+    if (!DateSeparator(text.date, yyyy, mm, dd, &badPart)) {
+      result.bad = BadSpecialDay{entry, BadSpecialDayMessage(entry, badPart)};
       return result;
     }
     if ((yyyy == p.year || yyyy == 0) && mm == p.month && dd == p.day) {
       result.special = true;
-      if (comma != std::string::npos) result.SpecialDayCaption = Trim(entry.substr(comma + 1));
+      result.SpecialDayCaption = text.caption;
       return result;
     }
   }

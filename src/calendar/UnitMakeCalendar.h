@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/DateTime.h"
+#include "core/SpecialDays.h"
 
 namespace tapestra {
 
@@ -24,7 +25,7 @@ struct RECDAY {
 using MonthGrid = std::array<std::array<RECDAY, 7>, 6>;
 
 inline constexpr const char* kSubstituteHoliday = "振替休日";
-inline constexpr const char* kCitizensHoliday = "国民の祝日";
+inline constexpr const char* kCitizensHoliday = "国民の休日";
 
 // The Japanese holiday calendar of one year: every day from 1 December of the year before to
 // 31 January of the year after, with its weekday and holiday name, laid out as month grids
@@ -85,16 +86,10 @@ const char* MonthName(int style, int month);
 // start; other styles give style 0 of the same week start.
 const std::array<const char*, 7>& DayOfWeekNames(int style, bool mondayStart);
 
-// Splits a special day's date text at every "/": y/m/d, or m/d with year 0; any other number
-// of parts gives 0, 0, 0. Parts are decimal integers kept in 16 bits. A used part that is not
-// an integer makes the result false (badPart names it) with all three 0.
-bool DateSeparator(const std::string& DayStr, std::uint16_t& yyyy, std::uint16_t& mm,
-                   std::uint16_t& dd, std::string* badPart = nullptr);
-
 // A special-day entry whose date does not read as numbers.
 struct BadSpecialDay {
   std::string entry;    // the entry as the user wrote it
-  std::string message;  // names the entry and the part that is not a number
+  std::string message;  // names the entry, the part that is no number and where to mend it
 };
 
 struct SpecialDayResult {

@@ -1,9 +1,9 @@
 #include "core/Configuration.h"
 
 #include <array>
-#include <charconv>
 #include <variant>
 
+#include "core/SpecialDays.h"
 #include "platform/system/DataFolder.h"
 
 namespace tapestra {
@@ -120,31 +120,6 @@ void AppendKeys(IniEntries& out, const Key (&keys)[N], const Settings& s) {
   }
 }
 
-std::string Trimmed(const std::string& text) {
-  const auto begin = text.find_first_not_of(" \t");
-  if (begin == std::string::npos) return {};
-  const auto end = text.find_last_not_of(" \t");
-  return text.substr(begin, end - begin + 1);
-}
-
-// The year and month of a dated special day ("y/m/d[,caption]"); false for "m/d" entries
-// and for dates that are not made of numbers.
-bool DatedYearMonth(const std::string& entry, int& year, int& month) {
-  const std::string date = Trimmed(entry.substr(0, entry.find(',')));
-  const auto first = date.find('/');
-  if (first == std::string::npos) return false;
-  const auto second = date.find('/', first + 1);
-  if (second == std::string::npos) return false;
-  auto parse = [](std::string_view text, int& value) {
-    const auto* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    return result.ec == std::errc() && result.ptr == end;
-  };
-  const std::string_view view(date);
-  return parse(view.substr(0, first), year) &&
-         parse(view.substr(first + 1, second - first - 1), month);
-}
-
 }  // namespace
 
 const char* ResizeModeName(TResizeMode mode) {
@@ -231,9 +206,7 @@ void WriteSpecialDaysSection(IniFile& ini, const Settings& s, TDateTime today) {
   const DateTimeParts now = DecodeDateTime(today);
   IniEntries entries;
   for (std::size_t i = 0; i < s.SpecialDays.size(); ++i) {
-    int year = 0, month = 0;
-    const bool dated = DatedYearMonth(s.SpecialDays[i], year, month);
-    if (dated && (year < now.year || (year == now.year && month < now.month))) continue;
+    if (SpecialDayExpired(s.SpecialDays[i], now.year, now.month)) continue;
     entries.emplace_back(std::to_string(i), s.SpecialDays[i]);
   }
   if (entries.empty()) {

@@ -15,8 +15,8 @@ std::uint8_t OpacityOf(int transparencyPercent) {
 }  // namespace
 
 ClockFont ClockFontOf(const Settings& s) {
-  return {s.ClockFontName,      s.ClockFontBold,      s.ClockFontItalic,
-          s.ClockFontUnderline, s.ClockFontStrikeOut, s.ClockFontColor};
+  return {s.ClockFontName, s.ClockFontBold, s.ClockFontItalic, s.ClockFontUnderline,
+          s.ClockFontStrikeOut};
 }
 
 SettingsEditor::SettingsEditor(Settings& settings, SettingsEffects& effects, const Clock& clock,
@@ -81,6 +81,17 @@ void SettingsEditor::SetCalendarTransparency(int percent) {
   RedrawCalendarIfShown();
 }
 
+void SettingsEditor::SetCalendarColor(CalendarColor which, TColor color) {
+  effects_.SetCalendarColor(which, color);
+  calendarColorsChanged_ = true;
+}
+
+void SettingsEditor::SetCalendarBackdropColor(TColor color) {
+  settings_.AlphaBlendColor = color;
+  effects_.ApplyCalendarBackdrop();
+  calendarColorsChanged_ = true;
+}
+
 void SettingsEditor::SetClockSize(int size) {
   settings_.ClockSize = size;
   if (effects_.ClockShown()) effects_.ChangeClockSize();
@@ -123,7 +134,6 @@ void SettingsEditor::SetShowDigit(bool show) {
 
 void SettingsEditor::SetClockFont(const ClockFont& font) {
   settings_.ClockFontName = font.name;
-  settings_.ClockFontColor = font.color;
   settings_.ClockFontBold = font.bold;
   settings_.ClockFontItalic = font.italic;
   settings_.ClockFontUnderline = font.underline;
@@ -131,27 +141,34 @@ void SettingsEditor::SetClockFont(const ClockFont& font) {
   effects_.ApplyDigit();
 }
 
+void SettingsEditor::SetClockFontColor(TColor color) {
+  settings_.ClockFontColor = color;
+  effects_.ApplyDigit();
+}
+
 int SettingsEditor::AddSpecialDay(const std::string& entry) {
+  const bool stopped = HasUnreadableSpecialDay(settings_.SpecialDays);
   const int row = tapestra::AddSpecialDay(settings_.SpecialDays, entry);
-  RedrawCalendarForMonth(MonthOfSpecialDay(entry));
+  RedrawCalendarAfterEdit(stopped, {entry});
   return row;
 }
 
 std::optional<int> SettingsEditor::ReplaceSpecialDay(int row, const std::string& entry) {
   if (row < 0 || static_cast<std::size_t>(row) >= settings_.SpecialDays.size()) return {};
+  const bool stopped = HasUnreadableSpecialDay(settings_.SpecialDays);
   // The calendar may show the replaced day as well as the new one.
-  const int oldMonth = MonthOfSpecialDay(settings_.SpecialDays[static_cast<std::size_t>(row)]);
+  const std::string old = settings_.SpecialDays[static_cast<std::size_t>(row)];
   const auto selected = tapestra::ReplaceSpecialDay(settings_.SpecialDays, row, entry);
-  const int thisMonth = DecodeDateTime(clock_.now()).month;
-  RedrawCalendarForMonth(oldMonth == thisMonth ? oldMonth : MonthOfSpecialDay(entry));
+  RedrawCalendarAfterEdit(stopped, {old, entry});
   return selected;
 }
 
 std::optional<int> SettingsEditor::DeleteSpecialDay(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= settings_.SpecialDays.size()) return {};
-  const int month = MonthOfSpecialDay(settings_.SpecialDays[static_cast<std::size_t>(row)]);
+  const bool stopped = HasUnreadableSpecialDay(settings_.SpecialDays);
+  const std::string old = settings_.SpecialDays[static_cast<std::size_t>(row)];
   const auto selected = tapestra::DeleteSpecialDay(settings_.SpecialDays, row);
-  RedrawCalendarForMonth(month);
+  RedrawCalendarAfterEdit(stopped, {old});
   return selected;
 }
 
@@ -169,18 +186,31 @@ int SettingsEditor::ThisYear() const {
 
 bool SettingsEditor::WriteIni() {
   const TDateTime today = clock_.now();
-  return WriteConfiguration(settings_, box_, [&](IniFile& ini) {
+  const bool written = WriteConfiguration(settings_, box_, [&](IniFile& ini) {
     WriteSettingsSection(ini, settings_);
     WriteSpecialDaysSection(ini, settings_, today);
   });
+  if (written && calendarColorsChanged_) {
+    effects_.SaveCalendar();
+    calendarColorsChanged_ = false;
+  }
+  return written;
 }
 
 void SettingsEditor::RedrawCalendarIfShown() {
   if (effects_.CalendarShown()) effects_.RedrawCalendar();
 }
 
-void SettingsEditor::RedrawCalendarForMonth(int month) {
-  if (month == DecodeDateTime(clock_.now()).month) RedrawCalendarIfShown();
+void SettingsEditor::RedrawCalendarAfterEdit(bool stoppedBefore,
+                                             std::initializer_list<std::string> touched) {
+  // A drawing that stopped on an unreadable entry shows no days at all, so any edit may be
+  // the one that lets it finish; otherwise only this month's days can change.
+  const int thisMonth = DecodeDateTime(clock_.now()).month;
+  const bool redraw =
+      stoppedBefore || std::any_of(touched.begin(), touched.end(), [&](const std::string& e) {
+        return MonthOfSpecialDay(e) == thisMonth;
+      });
+  if (redraw) RedrawCalendarIfShown();
 }
 
 }  // namespace tapestra

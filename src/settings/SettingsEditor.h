@@ -4,6 +4,7 @@
 // changes first, then the part of the program that shows it is told (SettingsEffects).
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -14,14 +15,14 @@
 
 namespace tapestra {
 
-// The clock's read-out font as the font dialog is preset with it and gives it back.
+// The clock's read-out font as the font dialog is preset with it and gives it back; its
+// colour has a swatch of its own.
 struct ClockFont {
   std::string name;
   bool bold = false;
   bool italic = false;
   bool underline = false;
   bool strikeOut = false;
-  TColor color = 0;
 };
 ClockFont ClockFontOf(const Settings& s);
 
@@ -53,6 +54,10 @@ class SettingsEditor {
   void SetCalendarStyle(std::uint8_t Settings::*field, int index);
   // The dialog shows transparency in percent; the model keeps opacity, 100 − percent.
   void SetCalendarTransparency(int percent);
+  // The calendar's own colours and its backdrop's: shown at once, written with section
+  // Calendar by the close button.
+  void SetCalendarColor(CalendarColor which, TColor color);
+  void SetCalendarBackdropColor(TColor color);
 
   // Clock: size, dial and hands show at once if it is shown; the second hand's colour at
   // its next second; backdrop and read-out are told in any case.
@@ -65,9 +70,11 @@ class SettingsEditor {
   void SetClockTransparency(int percent);
   void SetShowDigit(bool show);
   void SetClockFont(const ClockFont& font);
+  void SetClockFontColor(TColor color);
 
   // Special days, row i being SpecialDays[i]. Each returns the row to select, nothing when
-  // the operation does not apply; an edit touching the current month redraws the calendar.
+  // the operation does not apply; an edit touching the current month redraws the calendar,
+  // and so does any edit while some entry's date does not read.
   int AddSpecialDay(const std::string& entry);
   std::optional<int> ReplaceSpecialDay(int row, const std::string& entry);
   std::optional<int> DeleteSpecialDay(int row);
@@ -76,17 +83,21 @@ class SettingsEditor {
   int ThisYear() const;
 
   // The close button: sections Settings and SpecialDays (dated entries before this month
-  // dropped). A data folder that cannot be made gives the folder error and writes nothing.
+  // dropped), and section Calendar when one of its colours changed. A data folder that
+  // cannot be made gives the folder error and writes nothing.
   bool WriteIni();
 
  private:
   void RedrawCalendarIfShown();
-  void RedrawCalendarForMonth(int month);
+  // After an edit of the special days: stoppedBefore when the list held an unreadable entry
+  // before it, touched the entries removed and added.
+  void RedrawCalendarAfterEdit(bool stoppedBefore, std::initializer_list<std::string> touched);
 
   Settings& settings_;
   SettingsEffects& effects_;
   const Clock& clock_;
   MessageBox& box_;
+  bool calendarColorsChanged_ = false;
 };
 
 }  // namespace tapestra

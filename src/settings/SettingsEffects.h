@@ -11,6 +11,11 @@ namespace tapestra {
 // The corner colour of a picture the desktop background can take.
 enum class PictureColor { Bright, Dark, Average };
 
+// The calendar's text colours, kept by the calendar window in section Calendar: the title,
+// the weekday names, the numbers of weekdays, Sundays, Saturdays, holidays and special days,
+// and the frame around today.
+enum class CalendarColor { Month, Day, Weekday, Sunday, Saturday, Holiday, Special, Today };
+
 // What the display settings change outside the settings model: the wallpaper, the desktop
 // colour and the two desktop widgets. The program entry implements it over the composer and
 // the widget windows. The dialog changes the model first and then calls here, so every
@@ -33,8 +38,14 @@ class SettingsEffects {
   virtual bool CalendarShown() = 0;
   // Draws the month again with the model's fonts, names and flags.
   virtual void RedrawCalendar() = 0;
-  // The backdrop takes CalendarTransparentValue: opacity value × 255 / 100, truncated.
+  // The backdrop takes CalendarTransparentValue (opacity value × 255 / 100, truncated) and
+  // AlphaBlendColor.
   virtual void ApplyCalendarBackdrop() = 0;
+  virtual TColor GetCalendarColor(CalendarColor which) = 0;
+  // The calendar takes the colour and redraws if it is shown.
+  virtual void SetCalendarColor(CalendarColor which, TColor color) = 0;
+  // Section Calendar, written by the calendar window's own writer.
+  virtual void SaveCalendar() = 0;
 
   // The tray's clock item is checked.
   virtual bool ClockShown() = 0;

@@ -8,15 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace tapestra {
+#include "core/SpecialDays.h"
 
-// The two cells of an entry's row: the part before the first comma and the part after it,
-// each without surrounding blanks (characters of code 32 and below).
-struct SpecialDayRow {
-  std::string date;
-  std::string memo;
-};
-SpecialDayRow SplitSpecialDay(const std::string& entry);
+namespace tapestra {
 
 // What the editing controls show for a row.
 struct SpecialDayFields {
@@ -25,6 +19,9 @@ struct SpecialDayFields {
   int month = 1;         // 1 … 12
   int day = 1;           // 1 … 31
   std::string memo;
+  // The entry's own year when the year box cannot hold it (further ahead than the box
+  // reaches, or past): written instead of the box's value while the box is left as shown.
+  std::optional<int> heldYear;
 };
 
 // The fields for a row. Nothing for an empty date cell. A date of two or three "/"-separated
@@ -34,14 +31,22 @@ struct SpecialDayFieldsResult {
   std::optional<SpecialDayFields> fields;
   std::optional<std::string> badPart;  // set when the date could not be read
 };
-SpecialDayFieldsResult FieldsOfRow(const SpecialDayRow& row, int thisYear);
+SpecialDayFieldsResult FieldsOfRow(const SpecialDayText& row, int thisYear);
+
+// The fields the controls hold, keeping the held year of the row last shown while the year
+// box still shows it where it was clamped to: a far entry that is only re-captioned keeps
+// its year.
+SpecialDayFields KeepHeldYear(const SpecialDayFields& shown, SpecialDayFields edited);
 
 // The entry the editing controls make: "m/d" (with "y/" before it when the year box is
-// shown), followed by "," and the memo when the trimmed memo is not empty.
+// shown, the held year if there is one), followed by "," and the memo when the trimmed memo
+// is not empty.
 std::string MakeSpecialDay(const SpecialDayFields& fields);
 
 // The month of an entry's date, 0 when it has none that reads as a number.
 int MonthOfSpecialDay(const std::string& entry);
+// Some entry's date does not read; the calendar's last drawing stopped on it.
+bool HasUnreadableSpecialDay(const std::vector<std::string>& days);
 
 // The list operations. Each returns the row to select afterwards, or nothing when the
 // operation does not apply (a row outside the list, moving the first row up); the list is

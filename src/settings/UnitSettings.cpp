@@ -4,10 +4,7 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontDialog>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QListView>
 #include <QShowEvent>
 #include <algorithm>
@@ -92,8 +89,7 @@ void SelectStyle(QFontDialog& dialog, bool bold, bool italic) {
   }
 }
 
-// Qt's font dialog has no colour; the read-out has one, so a swatch joins the dialog's
-// effects (the group holding the strike-out and underline boxes).
+// The read-out's colour is not the font dialog's business: it has its own swatch.
 std::optional<ClockFont> StandardClockFontDialog(QWidget* parent, const ClockFont& initial) {
   QFontDialog dialog(parent);
   dialog.setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::MonospacedFonts);
@@ -104,36 +100,10 @@ std::optional<ClockFont> StandardClockFontDialog(QWidget* parent, const ClockFon
   font.setStrikeOut(initial.strikeOut);
   dialog.setCurrentFont(font);
   SelectStyle(dialog, initial.bold, initial.italic);
-
-  TColor color = initial.color;
-  for (QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
-    if (group->findChildren<QCheckBox*>().isEmpty() || group->layout() == nullptr) continue;
-    auto* row = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("色"), group);
-    auto* swatch = new QPushButton(group);
-    swatch->setFixedSize(48, 20);
-    SetSwatch(swatch, color);
-    label->setBuddy(swatch);
-    row->addWidget(label);
-    row->addWidget(swatch);
-    row->addStretch();
-    if (auto* box = qobject_cast<QBoxLayout*>(group->layout())) box->addLayout(row);
-    QObject::connect(swatch, &QPushButton::clicked, &dialog, [&color, swatch, &dialog] {
-      if (const auto chosen = StandardColorDialog(&dialog, color)) {
-        color = *chosen;
-        SetSwatch(swatch, color);
-      }
-    });
-    break;
-  }
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QFont chosen = dialog.selectedFont();
-  return ClockFont{chosen.family().toStdString(),
-                   chosen.bold(),
-                   chosen.italic(),
-                   chosen.underline(),
-                   chosen.strikeOut(),
-                   color};
+  return ClockFont{chosen.family().toStdString(), chosen.bold(), chosen.italic(),
+                   chosen.underline(), chosen.strikeOut()};
 }
 
 }  // namespace
@@ -204,6 +174,11 @@ void TFormSettings::connectControls() {
   on(ui.ComboBoxDayStyle, &Combo::currentIndexChanged, [this] { ComboBoxDayStyleChange(); });
   on(ui.SpinEditCalendarTransparent, &Spin::valueChanged,
      [this] { SpinEditCalendarTransparentChange(); });
+  for (const auto& [swatch, which] : calendarSwatches()) {
+    on(swatch, &QPushButton::clicked,
+       [this, swatch = swatch, which = which] { PanelColorCalendarClick(swatch, which); });
+  }
+  on(ui.PanelColorCalendarBack, &QPushButton::clicked, [this] { PanelColorCalendarBackClick(); });
 
   for (QRadioButton* size : {ui.RadioButtonSmall, ui.RadioButtonMiddle, ui.RadioButtonLarge}) {
     on(size, &QRadioButton::clicked, [this, size] { RadioButtonSizeClick(size); });
@@ -217,6 +192,7 @@ void TFormSettings::connectControls() {
      [this] { SpinEditClockTransparentChange(); });
   on(ui.CheckBoxDigit, &QCheckBox::clicked, [this] { CheckBoxDigitClick(); });
   on(ui.ButtonClockFontName, &QPushButton::clicked, [this] { ButtonClockFontNameClick(); });
+  on(ui.PanelClockFontColor, &QPushButton::clicked, [this] { PanelClockFontColorClick(); });
 
   connect(ui.StringGridSpecial, &QTableWidget::currentCellChanged, this,
           [this](int row, int, int previousRow, int) {
@@ -228,6 +204,7 @@ void TFormSettings::connectControls() {
   on(ui.ButtonDel, &QPushButton::clicked, [this] { ButtonDelClick(); });
   on(ui.SpeedButtonUp, &QToolButton::clicked, [this] { SpeedButtonUpClick(); });
   on(ui.SpeedButtonDn, &QToolButton::clicked, [this] { SpeedButtonDnClick(); });
+  connect(ui.CheckBoxYear, &QCheckBox::toggled, this, [this](bool on) { showYearBox(on); });
   on(ui.ButtonClose, &QPushButton::clicked, [this] { ButtonCloseClick(); });
 
   // The special days tab rebuilds its grid whenever it comes into view, and the grid's
@@ -259,6 +236,15 @@ void TFormSettings::FormCreate() {
   const int thisYear = editor_.ThisYear();
   ui_->SpinEditYear->setRange(thisYear, thisYear + 5);
   ui_->SpinEditYear->setValue(thisYear);
+  // The year box keeps its place while hidden, so the month and day do not move under the
+  // mouse when it appears.
+  QSizePolicy yearPolicy = ui_->SpinEditYear->sizePolicy();
+  yearPolicy.setRetainSizeWhenHidden(true);
+  ui_->SpinEditYear->setSizePolicy(yearPolicy);
+  // Nor does the label's longer caption push them to the right.
+  showYearBox(true);
+  ui_->LabelDate->setMinimumWidth(ui_->LabelDate->sizeHint().width());
+  showYearBox(false);
   loadControls();
 }
 
@@ -287,8 +273,13 @@ void TFormSettings::loadControls() {
   ui.SpinEditBGType->setValue(s.BGType);
   ui.SpinEditHandType->setValue(s.HandType);
   ui.SpinEditHandLength->setValue(s.HandLength);
+  for (const auto& [swatch, which] : calendarSwatches()) {
+    SetSwatch(swatch, editor_.effects().GetCalendarColor(which));
+  }
+  SetSwatch(ui.PanelColorCalendarBack, s.AlphaBlendColor);
   SetSwatch(ui.PanelColorHur, s.ColorHur);
   SetSwatch(ui.PanelColorSec, s.ColorSec);
+  SetSwatch(ui.PanelClockFontColor, s.ClockFontColor);
   ui.CheckBoxDigit->setChecked(s.ShowDigit);
   QRadioButton* size = ui.RadioButtonMiddle;
   if (s.ClockSize == ui.RadioButtonSmall->property("tag").toInt()) {
@@ -362,6 +353,32 @@ void TFormSettings::SpinEditCalendarTransparentChange() {
   editor_.SetCalendarTransparency(ui_->SpinEditCalendarTransparent->value());
 }
 
+std::vector<std::pair<QPushButton*, CalendarColor>> TFormSettings::calendarSwatches() const {
+  const auto& ui = *ui_;
+  return {{ui.PanelColorMonth, CalendarColor::Month},
+          {ui.PanelColorDay, CalendarColor::Day},
+          {ui.PanelColorWeekday, CalendarColor::Weekday},
+          {ui.PanelColorSunday, CalendarColor::Sunday},
+          {ui.PanelColorSaturday, CalendarColor::Saturday},
+          {ui.PanelColorHoliday, CalendarColor::Holiday},
+          {ui.PanelColorSpecial, CalendarColor::Special},
+          {ui.PanelColorToday, CalendarColor::Today}};
+}
+
+void TFormSettings::PanelColorCalendarClick(QPushButton* swatch, CalendarColor which) {
+  if (const auto chosen = chooseColor(this, SwatchColor(swatch))) {
+    SetSwatch(swatch, *chosen);
+    editor_.SetCalendarColor(which, *chosen);
+  }
+}
+
+void TFormSettings::PanelColorCalendarBackClick() {
+  if (const auto chosen = chooseColor(this, SwatchColor(ui_->PanelColorCalendarBack))) {
+    SetSwatch(ui_->PanelColorCalendarBack, *chosen);
+    editor_.SetCalendarBackdropColor(*chosen);
+  }
+}
+
 void TFormSettings::RadioButtonSizeClick(QObject* button) {
   editor_.SetClockSize(button->property("tag").toInt());
 }
@@ -409,6 +426,13 @@ void TFormSettings::ButtonClockFontNameClick() {
   }
 }
 
+void TFormSettings::PanelClockFontColorClick() {
+  if (const auto chosen = chooseColor(this, SwatchColor(ui_->PanelClockFontColor))) {
+    SetSwatch(ui_->PanelClockFontColor, *chosen);
+    editor_.SetClockFontColor(*chosen);
+  }
+}
+
 void TFormSettings::setColumnWidths() {
   // Half of the client width less 12 each, ties to even.
   const int width = ui_->StringGridSpecial->viewport()->width();
@@ -428,9 +452,9 @@ void TFormSettings::fillGrid(int selected) {
   grid->clearContents();
   grid->setRowCount(std::max<int>(1, static_cast<int>(days.size())));
   for (std::size_t i = 0; i < days.size(); ++i) {
-    const SpecialDayRow row = SplitSpecialDay(days[i]);
+    const SpecialDayText row = SplitSpecialDay(days[i]);
     grid->setItem(static_cast<int>(i), 0, new QTableWidgetItem(Text(row.date)));
-    grid->setItem(static_cast<int>(i), 1, new QTableWidgetItem(Text(row.memo)));
+    grid->setItem(static_cast<int>(i), 1, new QTableWidgetItem(Text(row.caption)));
   }
   grid->setCurrentCell(selected, 0);
 }
@@ -442,30 +466,35 @@ void TFormSettings::showRow(int row) {
   const int thisYear = editor_.ThisYear();
   const SpecialDayFieldsResult shown = FieldsOfRow(SplitSpecialDay(entry), thisYear);
   if (shown.badPart) {
-    box_.warning("'" + *shown.badPart + "' is not a valid integer value (special day \"" + entry +
-                 "\")");
+    box_.warning(BadSpecialDayMessage(entry, *shown.badPart));
     return;
   }
   if (!shown.fields) return;
-  const SpecialDayFields& f = *shown.fields;
+  shown_ = *shown.fields;
   auto& ui = *ui_;
   const auto quiet = Quietly();
   ui.SpinEditYear->setRange(thisYear, thisYear + 5);
-  ui.SpinEditYear->setValue(f.year);
-  ui.SpinEditYear->setVisible(f.hasYear);
-  ui.SpinEditMonth->setValue(f.month);
-  ui.SpinEditDay->setValue(f.day);
-  ui.EditCaption->setText(Text(f.memo));
+  ui.SpinEditYear->setValue(shown_.year);
+  ui.CheckBoxYear->setChecked(shown_.hasYear);
+  showYearBox(shown_.hasYear);
+  ui.SpinEditMonth->setValue(shown_.month);
+  ui.SpinEditDay->setValue(shown_.day);
+  ui.EditCaption->setText(Text(shown_.memo));
+}
+
+void TFormSettings::showYearBox(bool shown) {
+  ui_->SpinEditYear->setVisible(shown);
+  ui_->LabelDate->setText(shown ? QStringLiteral("年/月/日") : QStringLiteral("月/日"));
 }
 
 SpecialDayFields TFormSettings::editedFields() const {
   SpecialDayFields f;
-  f.hasYear = !ui_->SpinEditYear->isHidden();
+  f.hasYear = ui_->CheckBoxYear->isChecked();
   f.year = ui_->SpinEditYear->value();
   f.month = ui_->SpinEditMonth->value();
   f.day = ui_->SpinEditDay->value();
   f.memo = ui_->EditCaption->text().toStdString();
-  return f;
+  return KeepHeldYear(shown_, f);
 }
 
 void TFormSettings::TabSheetSpecialShow() {
@@ -514,6 +543,11 @@ void TFormSettings::ButtonCloseClick() {
 }
 
 void TFormSettings::WriteIni() {
+  // A hand-edited value outside a spin box's range is written as the box holds it.
+  Settings& s = editor_.settings();
+  s.BGType = ui_->SpinEditBGType->value();
+  s.HandType = ui_->SpinEditHandType->value();
+  s.HandLength = ui_->SpinEditHandLength->value();
   editor_.WriteIni();
 }
 

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/ScopeGuard.h"
 #include "settings/SettingsEditor.h"
@@ -38,7 +40,7 @@ class TFormSettings final : public QDialog {
   // The calendar's fonts: only the face name is taken.
   std::function<std::optional<std::string>(QWidget* parent, const std::string& face)>
       chooseFaceName;
-  // The read-out: fixed-pitch faces, with colour, underline and strike-out.
+  // The read-out: fixed-pitch faces, with underline and strike-out.
   std::function<std::optional<ClockFont>(QWidget* parent, const ClockFont& initial)>
       chooseClockFont;
 
@@ -56,6 +58,8 @@ class TFormSettings final : public QDialog {
   void ComboBoxMonthStyleChange();
   void ComboBoxDayStyleChange();
   void SpinEditCalendarTransparentChange();
+  void PanelColorCalendarClick(QPushButton* swatch, CalendarColor which);
+  void PanelColorCalendarBackClick();
   void RadioButtonSizeClick(QObject* button);
   void SpinEditBGTypeChange();
   void SpinEditHandTypeChange();
@@ -65,6 +69,7 @@ class TFormSettings final : public QDialog {
   void SpinEditClockTransparentChange();
   void CheckBoxDigitClick();
   void ButtonClockFontNameClick();
+  void PanelClockFontColorClick();
 
   void TabSheetSpecialShow();
   void StringGridSpecialSelectCell(int row);
@@ -84,10 +89,14 @@ class TFormSettings final : public QDialog {
 
  private:
   void connectControls();
+  // The swatches of the calendar's text colours and the colour each one sets.
+  std::vector<std::pair<QPushButton*, CalendarColor>> calendarSwatches() const;
   void loadControls();
   // The grid from SpecialDays, one row per entry (one empty row for none), row selected.
   void fillGrid(int selected);
   void showRow(int row);
+  // The year box and the date label follow the check box 年を指定.
+  void showYearBox(bool shown);
   SpecialDayFields editedFields() const;
   void setColumnWidths();
   int selectedRow() const;
@@ -101,6 +110,8 @@ class TFormSettings final : public QDialog {
   SettingsEditor editor_;
   MessageBox& box_;
   bool loading_ = false;
+  // The fields of the row shown last, for the year it holds beyond the year box's range.
+  SpecialDayFields shown_;
 };
 
 }  // namespace tapestra

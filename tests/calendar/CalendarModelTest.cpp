@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         NamedDay{2020, "2020-02-23", "天皇誕生日"}, NamedDay{2020, "2020-02-24", "振替休日"},
         // 2019: the enthronement between two citizens' holidays, no Emperor's Birthday, and
         // the substitute for 5 May after the chain.
-        NamedDay{2019, "2019-04-29", "昭和の日"}, NamedDay{2019, "2019-04-30", "国民の祝日"},
-        NamedDay{2019, "2019-05-01", "即位の礼"}, NamedDay{2019, "2019-05-02", "国民の祝日"},
+        NamedDay{2019, "2019-04-29", "昭和の日"}, NamedDay{2019, "2019-04-30", "国民の休日"},
+        NamedDay{2019, "2019-05-01", "即位の礼"}, NamedDay{2019, "2019-05-02", "国民の休日"},
         NamedDay{2019, "2019-05-06", "振替休日"}, NamedDay{2019, "2019-02-23", ""},
         NamedDay{2019, "2019-12-23", ""}, NamedDay{2018, "2018-12-23", "天皇誕生日"},
         NamedDay{2018, "2018-12-24", "振替休日"},
@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         NamedDay{2026, "2026-05-06", "振替休日"}, NamedDay{2026, "2026-05-07", ""},
         NamedDay{2023, "2023-01-02", "振替休日"},
         // A citizens' holiday between Respect for the Aged Day and the equinox.
-        NamedDay{2026, "2026-09-21", "敬老の日"}, NamedDay{2026, "2026-09-22", "国民の祝日"},
-        NamedDay{2026, "2026-09-23", "秋分の日"}, NamedDay{2015, "2015-09-22", "国民の祝日"},
+        NamedDay{2026, "2026-09-21", "敬老の日"}, NamedDay{2026, "2026-09-22", "国民の休日"},
+        NamedDay{2026, "2026-09-23", "秋分の日"}, NamedDay{2015, "2015-09-22", "国民の休日"},
         // The table's first month shows last year's December, its last month next January.
         NamedDay{2018, "2017-12-23", "天皇誕生日"}, NamedDay{2020, "2019-12-23", ""},
         NamedDay{2021, "2022-01-01", "元日"}, NamedDay{2021, "2022-01-10", "成人の日"},
@@ -196,31 +196,6 @@ TEST(CalendarModel, NameStylesFallBackToStyleZeroOfTheSameWeekStart) {
   EXPECT_STREQ(DayOfWeekNames(1, true)[0], "月");
   EXPECT_STREQ(DayOfWeekNames(3, true)[0], "MON");
   EXPECT_STREQ(DayOfWeekNames(255, false)[0], "SUN");
-}
-
-TEST(CalendarModel, DateSeparator) {
-  struct Case {
-    const char* text;
-    bool ok;
-    std::uint16_t y, m, d;
-    const char* badPart;
-  };
-  for (const Case& c :
-       {Case{"12/25", true, 0, 12, 25, ""}, Case{"2021/12/25", true, 2021, 12, 25, ""},
-        Case{"0/12/25", true, 0, 12, 25, ""}, Case{"25", true, 0, 0, 0, ""},
-        Case{"", true, 0, 0, 0, ""}, Case{"1/2/3/4", true, 0, 0, 0, ""},
-        Case{"+3/-1", true, 0, 3, 65535, ""}, Case{"70000/1/1", true, 70000 & 0xFFFF, 1, 1, ""},
-        Case{"12/x", false, 0, 0, 0, "x"}, Case{"12 /25", false, 0, 0, 0, "12 "},
-        Case{"12/", false, 0, 0, 0, ""}, Case{"5000000000/1/1", false, 0, 0, 0, "5000000000"},
-        Case{"+-1/2", false, 0, 0, 0, "+-1"}}) {
-    std::uint16_t y = 9, m = 9, d = 9;
-    std::string bad;
-    EXPECT_EQ(DateSeparator(c.text, y, m, d, &bad), c.ok) << c.text;
-    EXPECT_EQ(y, c.y) << c.text;
-    EXPECT_EQ(m, c.m) << c.text;
-    EXPECT_EQ(d, c.d) << c.text;
-    EXPECT_EQ(bad, c.badPart) << c.text;
-  }
 }
 
 struct SpecialCase {

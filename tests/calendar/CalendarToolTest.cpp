@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"HolidaysInTableOrder",
                  {"holidays", "2019"},
                  0,
-                 "2019-04-29\t昭和の日\n2019-04-30\t国民の祝日\n2019-05-01\t即位の礼\n"
-                 "2019-05-02\t国民の祝日\n2019-05-03\t憲法記念日\n",
+                 "2019-04-29\t昭和の日\n2019-04-30\t国民の休日\n2019-05-01\t即位の礼\n"
+                 "2019-05-02\t国民の休日\n2019-05-03\t憲法記念日\n",
                  true},
         ToolCase{"HolidaysFromDecemberToJanuary",
                  {"holidays", "2018"},
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"SpecialWithoutCaption", {"special", "2021-12-25", "12/25"}, 0, "true\t\n"},
         ToolCase{"NotSpecial", {"special", "2021-12-25", "2020/12/25,Old"}, 0, "false\n"},
         ToolCase{
-            "SpecialNotANumber", {"special", "2021-12-25", "12/x,Bad"}, 1, "\"12/x,Bad\"", true},
+            "SpecialNotANumber", {"special", "2021-12-25", "12/x,Bad"}, 1, "「12/x,Bad」", true},
         ToolCase{"Render", {"render", "2021-08-09", "384x216", "@OUT"}, 0, "weeks 5\n"},
         // The file's Calendar section starts weeks on Monday; its bad special day stops the
         // drawing after the weekday row.

@@ -205,9 +205,9 @@ TEST_F(CalendarWindowTest, TheBackdropFollowsItsValueAtOnce) {
   EXPECT_FALSE(panel().isVisible()) << "no opaque panel left behind";
 }
 
-// A special day that does not parse stops the drawing and is said once per entry, after the
-// event that drew it, however often the calendar is redrawn.
-TEST_F(CalendarWindowTest, ABadSpecialDayIsReportedOncePerEntry) {
+// A special day that does not parse stops the drawing and is said once, after the event that
+// drew it, however often the calendar is redrawn; mended and broken again, it is said again.
+TEST_F(CalendarWindowTest, ABadSpecialDayIsReportedWhenADrawingFirstStopsOnIt) {
   settings.SpecialDays = {"5/x,Party"};
   create();
   calendar->Show();
@@ -217,6 +217,8 @@ TEST_F(CalendarWindowTest, ABadSpecialDayIsReportedOncePerEntry) {
   QCoreApplication::processEvents();
   ASSERT_EQ(box.warnings.size(), 1u);
   EXPECT_NE(box.warnings[0].find("5/x,Party"), std::string::npos) << box.warnings[0];
+  EXPECT_NE(box.warnings[0].find("表示設定 › 特別な日"), std::string::npos)
+      << "says where to mend it: " << box.warnings[0];
   EXPECT_EQ(settings.CurrentDate, At(2021, 5, 16, 0, 0)) << "the date still counts as built";
 
   settings.SpecialDays = {"y/5/1"};
@@ -225,6 +227,13 @@ TEST_F(CalendarWindowTest, ABadSpecialDayIsReportedOncePerEntry) {
   QCoreApplication::processEvents();
   ASSERT_EQ(box.warnings.size(), 2u);
   EXPECT_NE(box.warnings[1].find("y/5/1"), std::string::npos) << box.warnings[1];
+
+  settings.SpecialDays = {"5/1,Party"};
+  calendar->Redraw();
+  settings.SpecialDays = {"y/5/1"};
+  calendar->Redraw();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(box.warnings.size(), 3u) << "broken again after a good drawing";
 }
 
 }  // namespace

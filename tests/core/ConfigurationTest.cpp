@@ -194,12 +194,18 @@ TEST(Writers, WriteTheirKeysInOrderAndReadBack) {
 
 TEST(SpecialDays, DatedEntriesBeforeThisMonthAreDroppedAndKeysKeepTheirIndex) {
   Settings s;
-  s.SpecialDays = {"2019/5/1,X", "5/1,Y", "2099/1/1,Z", "2021/2/28", "2021/3/1,Now", "weird,entry"};
+  // The date reads as the calendar reads it: year 0 is every year, four parts are no date at
+  // all, and a signed year is still a year.
+  s.SpecialDays = {"2019/5/1,X",  "5/1,Y",        "2099/1/1,Z", "2021/2/28", "2021/3/1,Now",
+                   "weird,entry", "0/12/25,Xmas", "1/2/3/4",    "+2019/5/1"};
   IniFile ini("/nonexistent/never-saved.ini");
   WriteSpecialDaysSection(ini, s, At(2021, 3, 15, 9, 0));
-  EXPECT_EQ(ini.readSection("SpecialDays"),
-            (IniEntries{
-                {"1", "5/1,Y"}, {"2", "2099/1/1,Z"}, {"4", "2021/3/1,Now"}, {"5", "weird,entry"}}));
+  EXPECT_EQ(ini.readSection("SpecialDays"), (IniEntries{{"1", "5/1,Y"},
+                                                        {"2", "2099/1/1,Z"},
+                                                        {"4", "2021/3/1,Now"},
+                                                        {"5", "weird,entry"},
+                                                        {"6", "0/12/25,Xmas"},
+                                                        {"7", "1/2/3/4"}}));
 }
 
 TEST(WriteConfiguration, FolderThatCannotBeCreatedShowsTheErrorAndWritesNothing) {

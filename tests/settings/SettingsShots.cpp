@@ -10,6 +10,7 @@
 #include <QLibraryInfo>
 #include <QPixmap>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
@@ -29,6 +30,12 @@ class QuietEffects final : public SettingsEffects {
   bool CalendarShown() override { return false; }
   void RedrawCalendar() override {}
   void ApplyCalendarBackdrop() override {}
+  TColor GetCalendarColor(CalendarColor which) override {
+    const TColor colors[] = {0, 0x800000, 0, 255, 0xFF0000, 0x800080, 17919, 36095};
+    return colors[static_cast<int>(which)];
+  }
+  void SetCalendarColor(CalendarColor, TColor) override {}
+  void SaveCalendar() override {}
   bool ClockShown() override { return false; }
   std::int32_t CountHands() override { return 4; }
   void ChangeClockSize() override {}
@@ -73,6 +80,13 @@ int main(int argc, char* argv[]) {
     std::printf("%s %dx%d (needs %dx%d)\n", qPrintable(name), form.width(), form.height(),
                 form.minimumSizeHint().width(), form.minimumSizeHint().height());
   }
+  // The special days with a row of every year selected: no year box, the date in place.
+  tabs->setCurrentIndex(2);
+  form.findChild<QTableWidget*>(QStringLiteral("StringGridSpecial"))->setCurrentCell(1, 0);
+  QApplication::processEvents();
+  const QString everyYear = folder.filePath(QStringLiteral("settings-tab2-every-year.png"));
+  if (!form.grab().save(everyYear)) return 1;
+  std::printf("%s\n", qPrintable(everyYear));
   // The standard dialogs as the buttons open them: taken and cancelled once they are up.
   const char* buttons[] = {"ButtonCalendarFontName", "ButtonClockFontName", "PanelColorHur"};
   for (const char* button : buttons) {

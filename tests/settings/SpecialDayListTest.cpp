@@ -17,28 +17,31 @@ using Days = std::vector<std::string>;
 TEST(SpecialDayFields, EntryGivesItsCellsAndTheEditingFields) {
   struct Case {
     const char* entry;
-    SpecialDayRow row;
+    SpecialDayText row;
     bool shown;  // the editing controls change
     SpecialDayFields fields;
   } cases[] = {
-      {"5/3", {"5/3", ""}, true, {false, 2021, 5, 3, ""}},
-      {" 12/24 , Eve ", {"12/24", "Eve"}, true, {false, 2021, 12, 24, "Eve"}},
-      {"2022/5/3,abc", {"2022/5/3", "abc"}, true, {true, 2022, 5, 3, "abc"}},
-      {"5/3,a,b", {"5/3", "a,b"}, true, {false, 2021, 5, 3, "a,b"}},
-      // Year, month and day are clamped into the boxes' ranges.
-      {"2040/0/40", {"2040/0/40", ""}, true, {true, 2026, 1, 31, ""}},
-      {"2019/13/+2", {"2019/13/+2", ""}, true, {true, 2021, 12, 2, ""}},
+      {"5/3", {"5/3", ""}, true, {false, 2021, 5, 3, "", {}}},
+      {" 12/24 , Eve ", {"12/24", "Eve"}, true, {false, 2021, 12, 24, "Eve", {}}},
+      {"2022/5/3,abc", {"2022/5/3", "abc"}, true, {true, 2022, 5, 3, "abc", {}}},
+      {"5/3,a,b", {"5/3", "a,b"}, true, {false, 2021, 5, 3, "a,b", {}}},
+      // Year 0 is no year, as in the calendar.
+      {"0/12/25,Xmas", {"0/12/25", "Xmas"}, true, {false, 2021, 12, 25, "Xmas", {}}},
+      // Year, month and day are clamped into the boxes' ranges; the year is held.
+      {"2040/0/40", {"2040/0/40", ""}, true, {true, 2026, 1, 31, "", 2040}},
+      {"2019/13/+2", {"2019/13/+2", ""}, true, {true, 2021, 12, 2, "", 2019}},
       // Not two or three parts: read as 0/0, shown clamped.
-      {"Xmas,party", {"Xmas", "party"}, true, {false, 2021, 1, 1, "party"}},
+      {"Xmas,party", {"Xmas", "party"}, true, {false, 2021, 1, 1, "party", {}}},
+      {"1/2/3/4", {"1/2/3/4", ""}, true, {false, 2021, 1, 1, "", {}}},
       // An empty date cell leaves the controls alone.
       {" ,memo", {"", "memo"}, false, {}},
       {"", {"", ""}, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
-    const SpecialDayRow row = SplitSpecialDay(c.entry);
+    const SpecialDayText row = SplitSpecialDay(c.entry);
     EXPECT_EQ(row.date, c.row.date);
-    EXPECT_EQ(row.memo, c.row.memo);
+    EXPECT_EQ(row.caption, c.row.caption);
     const SpecialDayFieldsResult result = FieldsOfRow(row, 2021);
     EXPECT_EQ(result.badPart, std::nullopt);
     ASSERT_EQ(result.fields.has_value(), c.shown);
@@ -49,6 +52,7 @@ TEST(SpecialDayFields, EntryGivesItsCellsAndTheEditingFields) {
     EXPECT_EQ(f.month, c.fields.month);
     EXPECT_EQ(f.day, c.fields.day);
     EXPECT_EQ(f.memo, c.fields.memo);
+    EXPECT_EQ(f.heldYear, c.fields.heldYear);
   }
 }
 
@@ -66,16 +70,48 @@ TEST(SpecialDayFields, FieldsMakeTheEntry) {
     SpecialDayFields fields;
     const char* entry;
   } cases[] = {
-      {{false, 2021, 5, 3, ""}, "5/3"},
-      {{false, 2021, 5, 3, "abc"}, "5/3,abc"},
-      {{true, 2022, 5, 3, "abc"}, "2022/5/3,abc"},
-      {{false, 2021, 12, 24, "  Eve  "}, "12/24,Eve"},
-      {{true, 2021, 2, 31, " \t "}, "2021/2/31"},  // no validation of the day
+      {{false, 2021, 5, 3, "", {}}, "5/3"},
+      {{false, 2021, 5, 3, "abc", {}}, "5/3,abc"},
+      {{true, 2022, 5, 3, "abc", {}}, "2022/5/3,abc"},
+      {{false, 2021, 12, 24, "  Eve  ", {}}, "12/24,Eve"},
+      {{true, 2021, 2, 31, " \t ", {}}, "2021/2/31"},  // no validation of the day
+      {{true, 2026, 1, 1, "x", 2099}, "2099/1/1,x"},
+      {{false, 2026, 1, 1, "x", 2099}, "1/1,x"},
   };
   for (const Case& c : cases) EXPECT_EQ(MakeSpecialDay(c.fields), c.entry);
   EXPECT_EQ(MonthOfSpecialDay("2022/5/3,abc"), 5);
   EXPECT_EQ(MonthOfSpecialDay(" 12/24 ,Eve"), 12);
   EXPECT_EQ(MonthOfSpecialDay("x/3"), 0);
+}
+
+// A far entry shown in a year box that cannot reach it keeps its year while the box stays
+// where it was put; moving the box or taking the year off gives up the held year.
+TEST(SpecialDayFields, HeldYearSurvivesOnlyAnUntouchedYearBox) {
+  const SpecialDayFields shown = *FieldsOfRow(SplitSpecialDay("2099/1/1,x"), 2026).fields;
+  ASSERT_EQ(shown.year, 2031);
+  struct Case {
+    const char* name;
+    bool hasYear;
+    int year;
+    const char* entry;
+  } cases[] = {
+      {"only the caption changed", true, 2031, "2099/1/1,y"},
+      {"year box moved", true, 2030, "2030/1/1,y"},
+      {"year taken off", false, 2031, "1/1,y"},
+  };
+  for (const Case& c : cases) {
+    SpecialDayFields edited{c.hasYear, c.year, 1, 1, "y", {}};
+    EXPECT_EQ(MakeSpecialDay(KeepHeldYear(shown, edited)), c.entry) << c.name;
+  }
+  const SpecialDayFields near = *FieldsOfRow(SplitSpecialDay("2027/1/1"), 2026).fields;
+  SpecialDayFields stale{true, 2031, 1, 1, "", 2099};  // a held year from an older row
+  EXPECT_EQ(MakeSpecialDay(KeepHeldYear(near, stale)), "2031/1/1");
+}
+
+TEST(SpecialDayFields, AnyUnreadableDateIsFound) {
+  EXPECT_FALSE(HasUnreadableSpecialDay({"5/3", "0/12/25,x", "1/2/3/4", "Xmas"}));
+  EXPECT_TRUE(HasUnreadableSpecialDay({"5/3", "x/3,bad"}));
+  EXPECT_TRUE(HasUnreadableSpecialDay({"5/,gap"}));
 }
 
 TEST(SpecialDayOperations, ActOnlyOnRowsInsideTheList) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,6 +52,14 @@ class RecordingEffects final : public SettingsEffects {
   bool CalendarShown() override { return calendarShown; }
   void RedrawCalendar() override { calls.push_back("calendar"); }
   void ApplyCalendarBackdrop() override { calls.push_back("calendar backdrop"); }
+  TColor GetCalendarColor(CalendarColor which) override {
+    return calendarColors[static_cast<int>(which)];
+  }
+  void SetCalendarColor(CalendarColor which, TColor color) override {
+    calendarColors[static_cast<int>(which)] = color;
+    calls.push_back("calendar colour " + std::to_string(static_cast<int>(which)));
+  }
+  void SaveCalendar() override { calls.push_back("save calendar"); }
   bool ClockShown() override { return clockShown; }
   std::int32_t CountHands() override { return hands; }
   void ChangeClockSize() override { calls.push_back("clock size"); }
@@ -62,6 +71,7 @@ class RecordingEffects final : public SettingsEffects {
   Calls calls;
   TColor desktopColor = 0x336699;
   TColor pictureColors[3] = {0xEEEEEE, 0x111111, 0x777777};  // bright, dark, average
+  TColor calendarColors[8] = {1, 2, 3, 4, 5, 6, 7, 8};       // CalendarColor order
   bool calendarShown = true;
   bool clockShown = true;
   std::int32_t hands = 4;
@@ -136,7 +146,7 @@ class SettingsDialog : public ::testing::Test {
 
   std::optional<TColor> color = 0x123456;
   std::optional<std::string> face_ = std::string("IPAGothic");
-  std::optional<ClockFont> clockFont = ClockFont{"Noto Sans Mono", true, false, true, false, 0xFF};
+  std::optional<ClockFont> clockFont = ClockFont{"Noto Sans Mono", true, false, true, false};
   Calls dialogs;
 };
 
@@ -345,9 +355,43 @@ TEST_F(SettingsDialog, EachControlChangesItsFieldAndShowsItAtOnce) {
          EXPECT_EQ(t.control<QPushButton>("ButtonClockFontName")->text(), "Noto Sans Mono");
          EXPECT_TRUE(s.ClockFontBold && s.ClockFontUnderline);
          EXPECT_FALSE(s.ClockFontItalic || s.ClockFontStrikeOut);
-         EXPECT_EQ(s.ClockFontColor, 0xFF);
+         EXPECT_EQ(s.ClockFontColor, 0x00FF00) << "the colour has its own swatch";
        },
        {"read-out"}},
+      {"read-out colour beside the font",
+       [](SettingsDialog& t) { t.settings.ClockFontColor = 0x00FF00; },
+       [](SettingsDialog& t) { t.click("PanelClockFontColor"); },
+       [](SettingsDialog& t) {
+         EXPECT_EQ(t.settings.ClockFontColor, 0x123456);
+         EXPECT_EQ(t.swatch("PanelClockFontColor"), 0x123456);
+         EXPECT_EQ(t.dialogs, Calls{"colour " + std::to_string(0x00FF00)});
+       },
+       {"read-out"}},
+      {"calendar title colour",
+       [](SettingsDialog&) {},
+       [](SettingsDialog& t) { t.click("PanelColorMonth"); },
+       [](SettingsDialog& t) {
+         EXPECT_EQ(t.effects.calendarColors[0], 0x123456);
+         EXPECT_EQ(t.swatch("PanelColorMonth"), 0x123456);
+         EXPECT_EQ(t.dialogs, Calls{"colour 1"});
+       },
+       {"calendar colour 0"}},
+      {"today's frame colour cancelled",
+       [](SettingsDialog& t) { t.color.reset(); },
+       [](SettingsDialog& t) { t.click("PanelColorToday"); },
+       [](SettingsDialog& t) {
+         EXPECT_EQ(t.swatch("PanelColorToday"), 8);
+         EXPECT_EQ(t.dialogs, Calls{"colour 8"});
+       },
+       {}},
+      {"calendar backdrop colour",
+       [](SettingsDialog&) {},
+       [](SettingsDialog& t) { t.click("PanelColorCalendarBack"); },
+       [](SettingsDialog& t) {
+         EXPECT_EQ(t.settings.AlphaBlendColor, 0x123456);
+         EXPECT_EQ(t.dialogs, Calls{"colour " + std::to_string(0xFFFFFF)});
+       },
+       {"calendar backdrop"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -498,6 +542,56 @@ TEST_F(SettingsDialog, AddMakesTheEntryFromTheEditingControls) {
   }
 }
 
+// 年を指定 shows the year box for a new dated entry; the date's boxes stay where they are.
+TEST_F(SettingsDialog, YearCheckBoxMakesADatedEntryWithoutMovingTheBoxes) {
+  settings.SpecialDays = {"2/2"};
+  make();
+  showSpecialTab();
+  QCoreApplication::processEvents();
+  auto* year = control<QSpinBox>("SpinEditYear");
+  auto* label = control<QLabel>("LabelDate");
+  const QPoint month = control<QSpinBox>("SpinEditMonth")->pos();
+  EXPECT_FALSE(control<QCheckBox>("CheckBoxYear")->isChecked());
+  EXPECT_TRUE(year->isHidden());
+  EXPECT_EQ(label->text(), "月/日");
+
+  click("CheckBoxYear");
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(year->isHidden());
+  EXPECT_EQ(label->text(), "年/月/日");
+  EXPECT_EQ(control<QSpinBox>("SpinEditMonth")->pos(), month);
+  spin("SpinEditYear", 2023);
+  editEntry(5, 3, "abc");
+  click("ButtonAdd");
+  EXPECT_EQ(settings.SpecialDays.back(), "2023/5/3,abc");
+
+  click("CheckBoxYear");
+  EXPECT_TRUE(year->isHidden());
+  EXPECT_EQ(label->text(), "月/日");
+  click("ButtonAdd");
+  EXPECT_EQ(settings.SpecialDays.back(), "5/3,abc");
+}
+
+// A dated row checks 年を指定; one further ahead than the year box reaches keeps its year
+// when only its caption changes.
+TEST_F(SettingsDialog, FarDatedEntryKeepsItsYearWhenRecaptioned) {
+  settings.SpecialDays = {"1/1", "2099/1/1,x"};
+  make();
+  showSpecialTab();
+  selectRow(1);
+  EXPECT_TRUE(control<QCheckBox>("CheckBoxYear")->isChecked());
+  EXPECT_EQ(control<QLabel>("LabelDate")->text(), "年/月/日");
+  EXPECT_EQ(control<QSpinBox>("SpinEditYear")->value(), 2026);
+  control<QLineEdit>("EditCaption")->setText("y");
+  click("ButtonReplace");
+  EXPECT_EQ(settings.SpecialDays[1], "2099/1/1,y");
+  spin("SpinEditYear", 2025);
+  click("ButtonReplace");
+  EXPECT_EQ(settings.SpecialDays[1], "2025/1/1,y");
+  selectRow(0);
+  EXPECT_FALSE(control<QCheckBox>("CheckBoxYear")->isChecked());
+}
+
 TEST_F(SettingsDialog, EditsInTheCurrentMonthRedrawTheCalendar) {
   struct Case {
     const char* name;
@@ -539,8 +633,8 @@ TEST_F(SettingsDialog, EditsInTheCurrentMonthRedrawTheCalendar) {
     EXPECT_EQ(effects.calls, c.calls);
     std::vector<std::string> rows;
     for (const std::string& day : c.days) {
-      const SpecialDayRow row = SplitSpecialDay(day);
-      rows.push_back(row.date + "|" + row.memo);
+      const SpecialDayText row = SplitSpecialDay(day);
+      rows.push_back(row.date + "|" + row.caption);
     }
     EXPECT_EQ(gridRows(), rows) << "grid and list stay in step";
   }
@@ -552,6 +646,40 @@ TEST_F(SettingsDialog, EditsInTheCurrentMonthRedrawTheCalendar) {
   showSpecialTab();
   click("ButtonDel");
   EXPECT_EQ(effects.calls, Calls{});
+}
+
+// A drawing that stopped on an unreadable entry shows no days, so mending the list redraws
+// whatever month the edit touches.
+TEST_F(SettingsDialog, EditsWhileAnEntryDoesNotReadRedrawTheCalendar) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> days;
+    std::function<void(SettingsDialog&)> act;
+    std::vector<std::string> after;
+  } cases[] = {
+      {"delete the bad entry",
+       {"x/4,bad", "4/1,B"},
+       [](SettingsDialog& t) { t.selectRow(0), t.click("ButtonDel"); },
+       {"4/1,B"}},
+      {"replace the bad entry",
+       {"x/4,bad", "4/1,B"},
+       [](SettingsDialog& t) { t.selectRow(0), t.editEntry(4, 2, "A"), t.click("ButtonReplace"); },
+       {"4/2,A", "4/1,B"}},
+      {"replace another entry",
+       {"4/1,B", "5/x"},
+       [](SettingsDialog& t) { t.editEntry(4, 2, "B"), t.click("ButtonReplace"); },
+       {"4/2,B", "5/x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings.SpecialDays = c.days;
+    effects.calls.clear();
+    make();
+    showSpecialTab();
+    c.act(*this);
+    EXPECT_EQ(settings.SpecialDays, c.after);
+    EXPECT_EQ(effects.calls, Calls{"calendar"});
+  }
 }
 
 TEST_F(SettingsDialog, EmptyListAndLongLists) {
@@ -604,8 +732,8 @@ TEST_F(SettingsDialog, EntryWhoseDateIsNoNumberIsReportedWhenShown) {
   make();
   showSpecialTab();
   selectRow(1);
-  EXPECT_EQ(box.warnings,
-            std::vector<std::string>{"'x' is not a valid integer value (special day \"x/3,bad\")"});
+  ASSERT_EQ(box.warnings.size(), 1u);
+  EXPECT_EQ(box.warnings[0], BadSpecialDayMessage("x/3,bad", "x"));
   EXPECT_EQ(control<QLineEdit>("EditCaption")->text(), "ok") << "the controls stay";
 }
 
@@ -628,6 +756,7 @@ TEST_F(SettingsDialog, CloseButtonWritesSettingsAndSpecialDaysKeyByKey) {
   spin("SpinEditHandLength", 90);
   click("PanelColorHur");
   click("ButtonClockFontName");
+  click("PanelClockFontColor");
   click("CheckBoxDigit");
   showSpecialTab();
   selectRow(1);
@@ -650,9 +779,56 @@ TEST_F(SettingsDialog, CloseButtonWritesSettingsAndSpecialDaysKeyByKey) {
             "CalendarTransparentOnMove=0\nClockTransparentOnMove=1\n"
             "ClockSize=96\nShowDigit=1\nClockFontName=Noto Sans Mono\n"
             "ClockFontBold=1\nClockFontItalic=0\nClockFontUnderline=1\nClockFontStrikeOut=0\n"
-            "ClockFontColor=255\n"
+            "ClockFontColor=1193046\n"
             "[SpecialDays]\n0=5/1,Y\n2=2021/3/1\n3=2/10\n4=2099/1/1,Z\n");
   EXPECT_EQ(box.errors, std::vector<std::string>{});
+}
+
+// Values edited by hand beyond what the spin boxes take are written as the boxes show them.
+TEST_F(SettingsDialog, CloseButtonWritesTheClockNumbersTheSpinBoxesHold) {
+  struct Case {
+    int bgType, handType, handLength;
+    const char* written;
+  } cases[] = {
+      {99, 99, 500, "BGType=21\nHandType=3\nHandLength=100\n"},
+      {-5, -1, 3, "BGType=1\nHandType=0\nHandLength=20\n"},
+  };
+  for (const Case& c : cases) {
+    settings.BGType = c.bgType;
+    settings.HandType = c.handType;
+    settings.HandLength = c.handLength;
+    make();
+    form->show();
+    click("ButtonClose");
+    EXPECT_NE(file().find(c.written), std::string::npos) << file();
+  }
+}
+
+// Every calendar swatch sets its own colour, and section Calendar is written by its own
+// writer on クローズ only when a colour changed.
+TEST_F(SettingsDialog, CalendarColoursAreSavedWithTheirSection) {
+  const char* swatches[] = {"PanelColorMonth",   "PanelColorDay",      "PanelColorWeekday",
+                            "PanelColorSunday",  "PanelColorSaturday", "PanelColorHoliday",
+                            "PanelColorSpecial", "PanelColorToday"};
+  make();
+  form->show();
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(swatch(swatches[i]), effects.calendarColors[i]) << swatches[i];
+  }
+  click("ButtonClose");
+  EXPECT_EQ(effects.calls, Calls{});
+
+  for (int i = 0; i < 8; ++i) {
+    color = 0x100 + i;
+    click(swatches[i]);
+    EXPECT_EQ(effects.calendarColors[i], 0x100 + i) << swatches[i];
+  }
+  effects.calls.clear();
+  click("ButtonClose");
+  EXPECT_EQ(effects.calls, Calls{"save calendar"});
+  effects.calls.clear();
+  click("ButtonClose");
+  EXPECT_EQ(effects.calls, Calls{}) << "saved once";
 }
 
 TEST_F(SettingsDialog, CloseBoxKeepsTheChangesAndWritesNothing) {
