@@ -99,6 +99,29 @@ void BM_ChangeWallpaperStyle6StepByStep(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangeWallpaperStyle6StepByStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Two 4K monitors side by side, each its own picture: two compositions in one change.
+void BM_ChangeWallpaperStyle6TwoMonitors(benchmark::State& state) {
+  const std::string& photo = PhotographFile();
+  Settings settings;
+  settings.WallpaperStyleNo = WPS_StretchBlur;
+  settings.WallPaperStyle = 0;
+  settings.ResizeMode = TResizeMode::rmBilinear;
+  settings.OriginalFile = std::filesystem::path(photo).parent_path().string() + "/_WallPaper.bmp";
+  RecordingDesktop desktop(std::vector<Monitor>{
+      {"DP-1", {0, 0, kScreenWidth, kScreenHeight}, {kScreenWidth, kScreenHeight}, 1.0, true},
+      {"DP-2",
+       {kScreenWidth, 0, kScreenWidth, kScreenHeight},
+       {kScreenWidth, kScreenHeight},
+       1.0,
+       false}});
+  WallpaperComposer composer(settings, desktop);
+  for (auto _ : state) {
+    if (!composer.ChangeWallpapers({photo, photo})) state.SkipWithError("change failed");
+    desktop.clearCalls();
+  }
+}
+BENCHMARK(BM_ChangeWallpaperStyle6TwoMonitors)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The composition alone, from the picture in memory.
 void BM_ComposeFromBitmap(benchmark::State& state) {
   Bitmap24 picture;

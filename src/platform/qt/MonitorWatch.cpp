@@ -1,0 +1,39 @@
+#include "platform/qt/MonitorWatch.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <utility>
+
+namespace tapestra {
+
+MonitorWatch::MonitorWatch(std::function<void()> changed, int settleMs, QObject* parent)
+    : QObject(parent), changed_(std::move(changed)) {
+  settle_.setSingleShot(true);
+  settle_.setInterval(settleMs);
+  connect(&settle_, &QTimer::timeout, this, [this] {
+    if (changed_) changed_();
+  });
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (app == nullptr) return;
+  for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+  connect(app, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+    watch(screen);
+    noteChange();
+  });
+  connect(app, &QGuiApplication::screenRemoved, this, &MonitorWatch::noteChange);
+  connect(app, &QGuiApplication::primaryScreenChanged, this, &MonitorWatch::noteChange);
+}
+
+void MonitorWatch::noteChange() {
+  settle_.start();
+}
+
+void MonitorWatch::watch(QScreen* screen) {
+  connect(screen, &QScreen::geometryChanged, this, &MonitorWatch::noteChange);
+  connect(screen, &QScreen::orientationChanged, this, &MonitorWatch::noteChange);
+  // A new scale factor shows as a new logical resolution.
+  connect(screen, &QScreen::logicalDotsPerInchChanged, this, &MonitorWatch::noteChange);
+  connect(screen, &QScreen::physicalDotsPerInchChanged, this, &MonitorWatch::noteChange);
+}
+
+}  // namespace tapestra

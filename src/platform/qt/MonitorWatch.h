@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+class QScreen;
+
+namespace tapestra {
+
+// Says once, a moment after the last change of a burst, that the monitors changed: one
+// added or removed, the primary one changed, or one moved, resized, rotated or rescaled. Qt's
+// screens follow RandR on X11 and the compositor's outputs on Wayland; docking a laptop sends
+// a dozen such signals within a few hundred milliseconds, and the wallpaper is composed once.
+class MonitorWatch : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kSettleMs = 400;
+
+  explicit MonitorWatch(std::function<void()> changed, int settleMs = kSettleMs,
+                        QObject* parent = nullptr);
+
+  // A change seen: the callback runs settleMs after the last one.
+  void noteChange();
+
+ private:
+  void watch(QScreen* screen);
+
+  std::function<void()> changed_;
+  QTimer settle_;
+};
+
+}  // namespace tapestra
