@@ -344,9 +344,15 @@ void TFormPics::PMP_LastClick() {
 }
 
 void TFormPics::PMP_CheckAvailableClick() {
-  ui_->DBGridPictures->hide();
-  const ScopeGuard restore([this] { ui_->DBGridPictures->show(); });
-  db_.CheckAvailable();
+  {
+    ui_->DBGridPictures->hide();
+    const ScopeGuard restore([this] { ui_->DBGridPictures->show(); });
+    db_.CheckAvailable();
+  }
+  // The check switches pictures off and on, and the rotation shows only those switched on.
+  if (!isActiveGroup()) return;
+  const auto current = db_.currentPicture();
+  reloadRotationKeeping(current ? std::optional<RowId>(current->id) : std::nullopt);
 }
 
 void TFormPics::PMP_DisableEraseClick() {

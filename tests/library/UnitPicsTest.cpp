@@ -260,19 +260,28 @@ TEST_F(GroupDialogTest, ChangesInTheActiveGroupReloadTheRotationAndKeepThePictur
   click("ButtonPictureDel");
   EXPECT_EQ(core.Pictures(), (Paths{"/A/0", "/A/2"}));
 
-  // Disabled pictures still take part in the rotation; the toggled one stays current.
+  // A switched-off picture leaves the rotation, and comes back when switched on; the toggled
+  // one stays current.
   db.SelectPicture(0);
   click("ButtonPictureEnable");
   EXPECT_EQ(db.currentPicture()->enabled, 0);
   EXPECT_EQ(db.currentPictureRow(), 0);
   EXPECT_EQ(control<QTableView>("DBGridPictures")->model()->index(0, 1).data().toString(),
             QStringLiteral("0"));
+  EXPECT_EQ(core.Pictures(), Paths{"/A/2"});
+  click("ButtonPictureEnable");
   EXPECT_EQ(core.Pictures(), (Paths{"/A/0", "/A/2"}));
+  click("ButtonPictureEnable");
 
-  // Erasing the disabled ones does not reload the rotation.
+  // Erasing the disabled ones leaves the rotation as it was.
   pics->PMP_DisableEraseClick();
   EXPECT_EQ(db.pictureCount(), 1);
-  EXPECT_EQ(core.Pictures(), (Paths{"/A/0", "/A/2"}));
+  EXPECT_EQ(core.Pictures(), Paths{"/A/2"});
+
+  // The availability check switches off the picture whose file is missing.
+  pics->PMP_CheckAvailableClick();
+  EXPECT_EQ(db.currentPicture()->enabled, 0);
+  EXPECT_TRUE(core.Pictures().empty());
 }
 
 TEST_F(GroupDialogTest, StartUpLoadsTheRotationInSequentialOrderOrWithShuffle) {
