@@ -4,10 +4,13 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QShowEvent>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "exif/ExifData.h"
@@ -132,8 +135,8 @@ void TFormInfo::SetHeight(int outerHeight) {
 }
 
 // The heights are the window's outer ones, title bar and border included; the window manager
-// adds those around the client area, and says how tall they are once it has framed the window.
-// Until then the frame counts as nothing. With the Exif text the dialog may be enlarged (a camera
+// adds those around the client area. Until it has framed the window the frame counts as
+// nothing. With the Exif text the dialog may be enlarged (a camera
 // file has many more lines than fit); the design size stays the smallest.
 void TFormInfo::ApplyHeight() {
   const int client = std::max(1, outerHeight_ - frameHeight_);
@@ -154,8 +157,11 @@ void TFormInfo::PlaceControls() {
   ui_->ButtonOK->move(w - kButtonRight, h - kButtonBottom);
 }
 
+// Asked of the window itself: the widget's own copy of the frame is not renewed when the
+// window manager frames the window.
 void TFormInfo::FollowFrame() {
-  const int frame = frameGeometry().height() - geometry().height();
+  const QMargins margins = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+  const int frame = margins.top() + margins.bottom();
   if (frame == frameHeight_) return;
   frameHeight_ = frame;
   ApplyHeight();
@@ -164,19 +170,21 @@ void TFormInfo::FollowFrame() {
 void TFormInfo::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   FollowFrame();
+  lookForFrame_ = true;
   FormShow();
 }
 
-// The window manager's frame arrives after the window is mapped, with a move or a resize.
-void TFormInfo::moveEvent(QMoveEvent* event) {
-  QDialog::moveEvent(event);
-  FollowFrame();
+// The window manager says how tall its frame is when it frames the window, which is before the
+// window is first painted; no event tells of it, so the first painting after showing looks.
+void TFormInfo::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  if (!std::exchange(lookForFrame_, false)) return;
+  QTimer::singleShot(0, this, [this] { FollowFrame(); });
 }
 
 void TFormInfo::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   PlaceControls();
-  FollowFrame();
 }
 
 void TFormInfo::FormShow() {

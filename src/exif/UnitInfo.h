@@ -46,7 +46,7 @@ class TFormInfo final : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -62,6 +62,7 @@ class TFormInfo final : public QDialog {
   PictureFacts library_;
   int outerHeight_ = kHeightWithExif;
   int frameHeight_ = 0;  // title bar and border, as the window manager drew them last
+  bool lookForFrame_ = false;
 };
 
 }  // namespace tapestra
