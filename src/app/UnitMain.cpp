@@ -147,7 +147,8 @@ void TFormMain::PM_NextClick() {
 }
 
 void TFormMain::PM_WPRClick() {
-  const QString file = ChoosePictureFile(nullptr);
+  const QString file =
+      ChoosePictureFile(nullptr, QString::fromStdString(core_.settings().CurrentPicture));
   if (file.isEmpty()) return;
   core_.LoadWallpaperByHand(file.toStdString());
   showMenuState();
