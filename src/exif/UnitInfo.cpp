@@ -75,8 +75,9 @@ TFormInfo::TFormInfo(MessageBox& box, PictureFacts library, QWidget* parent)
   face.setColor(QPalette::Base, face.color(QPalette::Window));
   ui_->MemoInfo->setPalette(face);
   connect(ui_->ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
-  // Only the text box grows; the dialog keeps no grip of its own in the corner.
-  setSizeGripEnabled(false);
+  // A dialog that can be enlarged would otherwise get minimise and maximise boxes.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
   SetHeight(kHeightWithExif);
 }
 

@@ -74,6 +74,8 @@ class InfoDialog : public testing::Test {
 TEST_F(InfoDialog, ControlsAsDesigned) {
   EXPECT_EQ(dialog_->windowTitle(), QStringLiteral("画像情報"));
   EXPECT_EQ(dialog_->objectName(), QStringLiteral("FormInfo"));
+  EXPECT_FALSE(dialog_->windowFlags() &
+               (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   EXPECT_EQ(Child<QLabel>("ImageThumbnail")->geometry(), QRect(8, 8, 105, 105));
   // Without a window frame (the offscreen platform) the client area is the whole outer height,
   // and the Exif text takes the height a title bar would have.
