@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -112,6 +113,30 @@ void AppCore::LoadPictures() {
   if (settings_.RB_Rnd) RandomizeList(pictures_);
   if (settings_.CurrentPictureNo >= static_cast<int>(pictures_.size()))
     settings_.CurrentPictureNo = 0;
+}
+
+void AppCore::DropPicturesTheLibraryLacks() {
+  if (library_ == nullptr) return;
+  // Counted, since a picture may stand in the list as often as it belongs to groups.
+  std::map<std::string, int> available;
+  for (auto& path : library_->RotationPaths(settings_.AllCategories, settings_.Category)) {
+    ++available[path];
+  }
+  std::vector<std::string> kept;
+  int position = 0;
+  for (std::size_t i = 0; i < pictures_.size(); ++i) {
+    const auto it = available.find(pictures_[i]);
+    if (it == available.end() || it->second == 0) continue;
+    --it->second;
+    if (static_cast<int>(i) < settings_.CurrentPictureNo) ++position;
+    kept.push_back(std::move(pictures_[i]));
+  }
+  pictures_ = std::move(kept);
+  if (pictures_.empty()) {
+    LoadPictures();
+    return;
+  }
+  settings_.CurrentPictureNo = position < static_cast<int>(pictures_.size()) ? position : 0;
 }
 
 void AppCore::TurnAutoChangeOff() {

@@ -76,6 +76,10 @@ class AppCore {
   // Rebuilds Pictures from the library (shuffled in random order); keeps the position when
   // it still lies inside the list.
   void LoadPictures();
+  // For a list restored from the configuration: keeps its order and the picture the position
+  // points at, but drops the entries the library no longer shows (switched off or deleted
+  // since the list was saved). Rebuilds when nothing of it is left.
+  void DropPicturesTheLibraryLacks();
   // Auto-change off: menu unchecked, back and forth disabled, the off icon.
   void TurnAutoChangeOff();
 

@@ -138,6 +138,9 @@ void TFormPics::FormCreate() {
   const Settings& s = core_.settings();
   if (s.RB_Seq || s.Shuffle) {
     ReportErrors(box_, [&] { core_.LoadPictures(); });
+  } else {
+    // The shuffled order read from the file stays, without what was switched off since.
+    ReportErrors(box_, [&] { core_.DropPicturesTheLibraryLacks(); });
   }
 }
 
