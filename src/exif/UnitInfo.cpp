@@ -137,8 +137,8 @@ void TFormInfo::SetHeight(int outerHeight) {
 
 // The heights are the window's outer ones, title bar and border included; the window manager
 // adds those around the client area. Until it has framed the window the frame counts as
-// nothing. With the Exif text the dialog may be enlarged (a camera
-// file has many more lines than fit); the design size stays the smallest.
+// nothing. With the Exif text the dialog may be enlarged (a camera file has many more lines
+// than fit); the design size stays the smallest.
 void TFormInfo::ApplyHeight() {
   const int client = std::max(1, outerHeight_ - frameHeight_);
   if (ui_->MemoExif->isHidden()) {
@@ -176,7 +176,8 @@ void TFormInfo::showEvent(QShowEvent* event) {
 }
 
 // The window manager says how tall its frame is when it frames the window, which is before the
-// window is first painted; no event tells of it, so the first painting after showing looks.
+// window is first painted; no event tells of it, so the first painting after showing looks
+// again.
 void TFormInfo::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
   if (!std::exchange(lookForFrame_, false)) return;
