@@ -233,6 +233,13 @@ bool WallpaperComposer::ChangeWallpaper(const std::string& FileName) {
   return SaveAndSet(bmp);
 }
 
+ChangeResult WallpaperComposer::ChangeWallpaperIfReadable(const std::string& FileName) {
+  if (!FileExists(FileName)) return ChangeResult::Missing;
+  int width = 0, height = 0;
+  if (!ReadPictureSize(FileName, width, height)) return ChangeResult::Unreadable;
+  return ChangeWallpaper(FileName) ? ChangeResult::Changed : ChangeResult::Refused;
+}
+
 bool WallpaperComposer::AutomaticStyle(const std::string& FileName, Bitmap24& bmp, bool decoded) {
   const ScreenSize screen = desktop_.screenSize();
   if (!decoded) LoadPicture(FileName, bmp);

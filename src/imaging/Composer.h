@@ -6,6 +6,7 @@
 #include "base/Bitmap24.h"
 #include "base/Colour.h"
 #include "base/Rounding.h"
+#include "core/Interfaces.h"
 #include "core/Settings.h"
 #include "platform/desktop/Desktop.h"
 
@@ -40,6 +41,10 @@ class WallpaperComposer {
 
   // True when the desktop accepted the change.
   bool ChangeWallpaper(const std::string& FileName);
+  // ChangeWallpaper for a file that exists and whose header a decoder reads; for any other the
+  // desktop is not touched at all (a handed-over file would show as a blank desktop), and the
+  // result says why.
+  ChangeResult ChangeWallpaperIfReadable(const std::string& FileName);
 
   // Replaces BMP by the screen-size composition: the picture fitted into the screen over a
   // blurred, contrast-reduced stretch of itself. False (BMP unchanged) when the picture
