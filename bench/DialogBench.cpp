@@ -37,7 +37,7 @@ class QuietBox final : public MessageBox {
 
 class NoChanger final : public WallpaperChanger {
  public:
-  bool ChangeWallpaper(const std::string&) override { return true; }
+  ChangeResult ChangeWallpaper(const std::string&) override { return ChangeResult::Changed; }
 };
 
 struct World {

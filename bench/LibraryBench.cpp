@@ -52,26 +52,26 @@ PictureDatabase& bigLibrary() {
   return *db;
 }
 
-void BM_ReadAllPaths_100k(benchmark::State& state) {
+void BM_ReadAllEnabledPaths_100k(benchmark::State& state) {
   PictureDatabase& db = bigLibrary();
   for (auto _ : state) {
-    auto paths = db.ReadAllPaths();
+    auto paths = db.ReadAllEnabledPaths();
     benchmark::DoNotOptimize(paths.data());
   }
   state.SetItemsProcessed(state.iterations() * (kBigGroup + 20));
 }
-BENCHMARK(BM_ReadAllPaths_100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAllEnabledPaths_100k)->Unit(benchmark::kMillisecond);
 
-void BM_ReadCategoryPaths_100k(benchmark::State& state) {
+void BM_ReadEnabledPaths_100k(benchmark::State& state) {
   PictureDatabase& db = bigLibrary();
   const RowId big = db.categoryAt(1)->id;
   for (auto _ : state) {
-    auto paths = db.ReadCategoryPaths(big);
+    auto paths = db.ReadEnabledPaths(big);
     benchmark::DoNotOptimize(paths.data());
   }
   state.SetItemsProcessed(state.iterations() * kBigGroup);
 }
-BENCHMARK(BM_ReadCategoryPaths_100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEnabledPaths_100k)->Unit(benchmark::kMillisecond);
 
 // Selecting the big group and reading the rows a grid shows first.
 void BM_SelectGroupFirst50_100k(benchmark::State& state) {

@@ -38,8 +38,9 @@ class ComposerChanger final : public WallpaperChanger {
   void bind(Settings& settings) {
     composer_ = std::make_unique<WallpaperComposer>(settings, desktop_);
   }
-  bool ChangeWallpaper(const std::string& fileName) override {
-    return composer_ != nullptr && composer_->ChangeWallpaper(fileName);
+  ChangeResult ChangeWallpaper(const std::string& fileName) override {
+    return composer_ != nullptr ? composer_->ChangeWallpaperIfReadable(fileName)
+                                : ChangeResult::Refused;
   }
   void ChangeBackground(TColor colour) {
     if (composer_ != nullptr) composer_->ChangeBackground(colour);

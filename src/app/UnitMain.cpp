@@ -23,11 +23,7 @@ TFormMain::TFormMain(WallpaperChanger& changer, DesktopWidgets& widgets, const C
   buildMenu();
 
   // Shown whichever tray the session has, also one that starts later.
-  TrayIcon1 = std::make_unique<TrayWatch>(QStringLiteral("Tapestra"), PM,
-                                          [this](QSystemTrayIcon::ActivationReason r) {
-                                            if (r == QSystemTrayIcon::DoubleClick)
-                                              TrayIcon1DblClick();
-                                          });
+  TrayIcon1 = std::make_unique<TrayWatch>(TrayToolTip(), PM, [this] { TrayIcon1DblClick(); });
   TrayIcon1->setIcon(ImageList1[0]);
   TrayIcon1->start();
 
@@ -101,6 +97,8 @@ void TFormMain::buildMenu() {
   PM_Move_Clock = addItem("PM_Move_Clock", QStringLiteral("クロック移動"),
                           &TFormMain::PM_Move_ClockClick, true);
   PM->addSeparator()->setObjectName(QStringLiteral("N5"));
+  // The double click's command, for trays that send no double click.
+  addItem("PM_Info", QStringLiteral("画像情報"), &TFormMain::TrayIcon1DblClick);
   addItem("PM_Version", QStringLiteral("バージョン"), &TFormMain::PM_VersionClick);
   addItem("PM_Exit", QStringLiteral("終了"), &TFormMain::PM_ExitClick);
 }
@@ -123,6 +121,7 @@ void TFormMain::showMenuState() {
     shownIcon_ = icon;
     TrayIcon1->setIcon(ImageList1[icon]);
   }
+  TrayIcon1->setToolTip(TrayToolTip());
   followTimerWork();
 }
 
@@ -148,7 +147,8 @@ void TFormMain::PM_NextClick() {
 }
 
 void TFormMain::PM_WPRClick() {
-  const QString file = ChoosePictureFile(nullptr);
+  const QString file =
+      ChoosePictureFile(nullptr, QString::fromStdString(core_.settings().CurrentPicture));
   if (file.isEmpty()) return;
   core_.LoadWallpaperByHand(file.toStdString());
   showMenuState();
@@ -200,6 +200,13 @@ void TFormMain::ClockMoveModeLeft() {
 void TFormMain::ClockClosed() {
   core_.ClockClosed();
   showMenuState();
+}
+
+// The program's name, and below it which picture the last change passed over.
+QString TFormMain::TrayToolTip() const {
+  const std::string& notice = core_.SkipNotice();
+  if (notice.empty()) return QStringLiteral("Tapestra");
+  return QStringLiteral("Tapestra\n") + QString::fromStdString(notice);
 }
 
 void TFormMain::TrayIcon1DblClick() {

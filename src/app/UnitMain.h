@@ -62,6 +62,8 @@ class TFormMain : public QWidget {
   // a logging-out session cannot wait for a box to be clicked.
   void ExitFromSignal();
   void Timer1Timer();
+  // The double click on the icon, the StatusNotifier host's Activate call and the menu entry
+  // 画像情報: the information dialog for the current picture.
   void TrayIcon1DblClick();
   // A widget window closed itself (or was closed): its tray items follow.
   void CalendarClosed();
@@ -70,6 +72,7 @@ class TFormMain : public QWidget {
 
  private:
   void buildMenu();
+  QString TrayToolTip() const;
   void followTimerWork();
   QAction* addItem(const char* name, const QString& caption, void (TFormMain::*handler)(),
                    bool checkable = false);

@@ -1,8 +1,11 @@
 #include "core/AppCore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <utility>
+#include <vector>
 
 #include "core/Configuration.h"
 #include "core/Scheduler.h"
@@ -10,6 +13,22 @@
 #include "platform/system/FileBytes.h"
 
 namespace tapestra {
+
+namespace {
+
+// What the tray's tooltip says after a step that passed over pictures: the first one by its
+// path, the others counted.
+std::string NoticeOfSkipped(const std::vector<std::pair<ChangeResult, std::string>>& skipped) {
+  if (skipped.empty()) return {};
+  const auto& [result, path] = skipped.front();
+  std::string notice = (result == ChangeResult::Missing ? "見つからない画像を飛ばしました: "
+                                                        : "読み込めない画像を飛ばしました: ") +
+                       path;
+  if (skipped.size() > 1) notice += "\nほか " + std::to_string(skipped.size() - 1) + " 件";
+  return notice;
+}
+
+}  // namespace
 
 AppCore::AppCore(const Clock& clock, Random& random, MessageBox& box, WallpaperChanger& changer,
                  DesktopWidgets& widgets)
@@ -96,6 +115,30 @@ void AppCore::LoadPictures() {
     settings_.CurrentPictureNo = 0;
 }
 
+void AppCore::DropPicturesTheLibraryLacks() {
+  if (library_ == nullptr) return;
+  // Counted, since a picture may stand in the list as often as it belongs to groups.
+  std::map<std::string, int> available;
+  for (auto& path : library_->RotationPaths(settings_.AllCategories, settings_.Category)) {
+    ++available[path];
+  }
+  std::vector<std::string> kept;
+  int position = 0;
+  for (std::size_t i = 0; i < pictures_.size(); ++i) {
+    const auto it = available.find(pictures_[i]);
+    if (it == available.end() || it->second == 0) continue;
+    --it->second;
+    if (static_cast<int>(i) < settings_.CurrentPictureNo) ++position;
+    kept.push_back(std::move(pictures_[i]));
+  }
+  pictures_ = std::move(kept);
+  if (pictures_.empty()) {
+    LoadPictures();
+    return;
+  }
+  settings_.CurrentPictureNo = position < static_cast<int>(pictures_.size()) ? position : 0;
+}
+
 void AppCore::TurnAutoChangeOff() {
   menu_.PM_Auto = false;
   menu_.PM_Prev = menu_.PM_Next = false;
@@ -163,6 +206,7 @@ void AppCore::WriteAutoIni() {
 
 void AppCore::LoadWallpaperByHand(const std::string& fileName) {
   settings_.CurrentPicture = fileName;
+  skipNotice_.clear();
   changer_.ChangeWallpaper(fileName);
   TurnAutoChangeOff();
 }
@@ -241,7 +285,9 @@ void AppCore::RandomizeList(std::vector<std::string>& list) {
   }
 }
 
-void AppCore::SetWallpaper() {
+// Steps 1 and 2 of a rotation step: CurrentPicture takes the entry at CurrentPictureNo, and
+// the position moves one on.
+void AppCore::TakePictureAtPosition() {
   const int n = static_cast<int>(pictures_.size());
   const int position = settings_.CurrentPictureNo;
   const bool inside = position >= 0 && position < n;
@@ -254,9 +300,30 @@ void AppCore::SetWallpaper() {
     settings_.CurrentPictureNo = 0;
     if (settings_.RB_Rnd && !noRndFlag_) RandomizeList(pictures_);
   }
-  if (!settings_.CurrentPicture.empty()) changer_.ChangeWallpaper(settings_.CurrentPicture);
+}
+
+void AppCore::ShowFromPosition(Direction direction) {
+  const int n = static_cast<int>(pictures_.size());
+  std::vector<std::pair<ChangeResult, std::string>> skipped;
+  // A picture that cannot be shown gives way to its neighbour in the direction of travel, at
+  // most once round the list, so that a list of nothing but moved-away files still ends.
+  for (int attempt = 0; attempt < std::max(n, 1); ++attempt) {
+    const int at = settings_.CurrentPictureNo;
+    TakePictureAtPosition();
+    if (settings_.CurrentPicture.empty()) break;
+    const ChangeResult result = changer_.ChangeWallpaper(settings_.CurrentPicture);
+    if (result != ChangeResult::Missing && result != ChangeResult::Unreadable) break;
+    skipped.emplace_back(result, settings_.CurrentPicture);
+    settings_.CurrentPicture.clear();
+    if (direction == Direction::Backward) settings_.CurrentPictureNo = (at - 1 + n) % n;
+  }
+  skipNotice_ = NoticeOfSkipped(skipped);
   noRndFlag_ = false;
   WriteIni();
+}
+
+void AppCore::SetWallpaper() {
+  ShowFromPosition(Direction::Forward);
 }
 
 void AppCore::PM_PrevClick() {
@@ -270,7 +337,8 @@ void AppCore::PM_PrevClick() {
   if (position > n - 1) position = 0;
   settings_.CurrentPictureNo = static_cast<std::int32_t>(position);
   noRndFlag_ = true;
-  SetWallpaper();
+  // Skipping forward here would land on the picture already shown, again at every press.
+  ShowFromPosition(Direction::Backward);
 }
 
 void AppCore::PM_NextClick() {

@@ -76,6 +76,10 @@ class AppCore {
   // Rebuilds Pictures from the library (shuffled in random order); keeps the position when
   // it still lies inside the list.
   void LoadPictures();
+  // For a list restored from the configuration: keeps its order and the picture the position
+  // points at, but drops the entries the library no longer shows (switched off or deleted
+  // since the list was saved). Rebuilds when nothing of it is left.
+  void DropPicturesTheLibraryLacks();
   // Auto-change off: menu unchecked, back and forth disabled, the off icon.
   void TurnAutoChangeOff();
 
@@ -102,7 +106,8 @@ class AppCore {
   WallpaperChanger& changer() { return changer_; }
   DesktopWidgets& widgets() { return widgets_; }
 
-  // One rotation step: shows the picture at CurrentPictureNo and moves on.
+  // One rotation step: shows the picture at CurrentPictureNo and moves on; a missing or
+  // unreadable picture gives way to the next one.
   void SetWallpaper();
   void RandomizeList(std::vector<std::string>& list);
   void RestartSchedule();
@@ -114,6 +119,9 @@ class AppCore {
   std::vector<std::string>& Pictures() { return pictures_; }
   TDateTime NextChangeTime() const { return nextChangeTime_; }
   bool Flag1() const { return flag1_; }
+  // Which picture the last rotation step passed over because it was missing or unreadable;
+  // empty when it passed over none.
+  const std::string& SkipNotice() const { return skipNotice_; }
   // Whether a main-timer tick can do anything: a first showing pending, auto-change on, or a
   // widget shown (the calendar's date check). Without any, the tick is a no-op.
   bool TimerHasWork() const {
@@ -121,6 +129,10 @@ class AppCore {
   }
 
  private:
+  enum class Direction { Forward, Backward };
+  void TakePictureAtPosition();
+  void ShowFromPosition(Direction direction);
+
   const Clock& clock_;
   Random& random_;
   MessageBox& box_;
@@ -134,6 +146,7 @@ class AppCore {
   TDateTime nextChangeTime_ = 0;
   bool flag1_ = false;
   bool noRndFlag_ = false;
+  std::string skipNotice_;
 };
 
 }  // namespace tapestra

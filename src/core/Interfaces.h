@@ -9,16 +9,26 @@
 
 namespace tapestra {
 
-// Makes a picture file the wallpaper (the composer); false when the desktop did not take it.
+// What came of handing a picture file to the desktop. The rotation goes on past a picture that
+// is missing or unreadable, but not past one the desktop refused: that would fail for every
+// picture alike.
+enum class ChangeResult {
+  Changed,
+  Missing,     // no such file (moved, deleted, its drive not mounted)
+  Unreadable,  // no decoder reads it
+  Refused,     // the desktop did not take it
+};
+
+// Makes a picture file the wallpaper (the composer).
 class WallpaperChanger {
  public:
   virtual ~WallpaperChanger() = default;
-  virtual bool ChangeWallpaper(const std::string& fileName) = 0;
+  virtual ChangeResult ChangeWallpaper(const std::string& fileName) = 0;
 };
 
-// What the rotation needs from the picture library: the paths of one group (by name) or of
-// all groups, in the library's order (by group id, then by the pictures' order). A name that
-// matches no group gives an empty list.
+// What the rotation needs from the picture library: the paths of the switched-on pictures of
+// one group (by name) or of all groups, in the library's order (by group id, then by the
+// pictures' order). A name that matches no group gives an empty list.
 class PictureLibrary {
  public:
   virtual ~PictureLibrary() = default;

@@ -18,9 +18,9 @@ std::string Hex(std::uint64_t value, int minDigits) {
   return buf;
 }
 
-std::string Latin1(const std::uint8_t* data, std::size_t size) {
+std::string Decode(Charset charset, const std::uint8_t* data, std::size_t size) {
   std::string out;
-  DecodeText(Charset::Latin1, data, size, out);
+  DecodeText(charset, data, size, out);
   return out;
 }
 
@@ -107,12 +107,13 @@ class Reader {
   }
 
   // TIFF fields follow the byte order of the TIFF header.
+  bool BigEndian() const { return order_ == ByteOrder::Big; }
   std::uint16_t Get16(const std::uint8_t* b) const {
-    return static_cast<std::uint16_t>(settings_.BigEndian ? b[0] << 8 | b[1] : b[1] << 8 | b[0]);
+    return static_cast<std::uint16_t>(BigEndian() ? b[0] << 8 | b[1] : b[1] << 8 | b[0]);
   }
   std::uint32_t Get32(const std::uint8_t* b) const {
-    return settings_.BigEndian ? std::uint32_t{b[0]} << 24 | b[1] << 16 | b[2] << 8 | b[3]
-                               : std::uint32_t{b[3]} << 24 | b[2] << 16 | b[1] << 8 | b[0];
+    return BigEndian() ? std::uint32_t{b[0]} << 24 | b[1] << 16 | b[2] << 8 | b[3]
+                       : std::uint32_t{b[3]} << 24 | b[2] << 16 | b[1] << 8 | b[0];
   }
 
   // Offsets inside the TIFF data count from its header, in 32-bit arithmetic.
@@ -200,7 +201,8 @@ class Reader {
     const std::size_t start = static_cast<std::size_t>(std::min<std::uint64_t>(pos_, size_));
     const std::size_t got = std::min<std::size_t>(n, size_ - start);
     pos_ = start + got;
-    const std::string text = Latin1(data_ + start, got);
+    // Comments carry no character set; Japanese ones are UTF-8 or Shift_JIS.
+    const std::string text = Decode(Charset::Utf8OrShiftJis, data_ + start, got);
     ExifStrings.push_back("\r\n");
     ExifStrings.push_back("<< Comment >>");
     ExifStrings.push_back(std::string(TrimControls(text)));
@@ -246,7 +248,7 @@ class Reader {
     const bool whole = Has(8);
     Read(header, 8);
     BO = static_cast<std::uint16_t>(header[1] << 8 | header[0]);
-    settings_.BigEndian = BO == 0x4D4D;
+    order_ = BO == 0x4D4D ? ByteOrder::Big : ByteOrder::Little;
     if (BO == 0x4D4D) TraceStrings.push_back("  Byte Order=$4D4D (ビッグエンディアン)");
     if (BO == 0x4949) TraceStrings.push_back("  Byte Order=$4949 (リトルエンディアン)");
 
@@ -340,11 +342,11 @@ class Reader {
     // Unknown tags are not shown; their bytes are not needed.
     if (label.empty() || label[0] == '$') return {};
     ReadValue(entry, valueField);
-    const std::string text = ReadData(entry, settings_.BigEndian);
+    const std::string text = ReadData(entry, BigEndian());
     const std::optional<std::string> value =
-        Mk == 'G'   ? SetGPSData(entry.ID, text, entry.Raw, settings_)
+        Mk == 'G'   ? SetGPSData(entry.ID, text, entry.Raw, settings_, order_)
         : Mk == 'I' ? SetIntData(entry.ID, text)
-                    : SetData(entry.ID, text, entry.Raw, settings_);
+                    : SetData(entry.ID, text, entry.Raw, settings_, order_);
     // A value the rules cannot read (a version stored as text, a zero exposure time) is shown
     // as it stands rather than losing the rest of the analysis.
     return label + "=" + value.value_or(text);
@@ -353,7 +355,8 @@ class Reader {
   const std::uint8_t* data_;
   std::size_t size_;
   std::uint64_t pos_ = 0;
-  ExifSettings settings_;
+  const ExifSettings& settings_;
+  ByteOrder order_ = ByteOrder::Little;
   std::vector<std::string>& ExifStrings;
   std::vector<std::string> TraceStrings;
   std::uint16_t Marker = 0;
@@ -404,7 +407,7 @@ std::string ReadData(const IFDRec& entry, bool bigEndian) {
     return bigEndian ? std::uint32_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3]
                      : std::uint32_t{p[3]} << 24 | p[2] << 16 | p[1] << 8 | p[0];
   };
-  if (entry.DataType == 2) return Latin1(b, n);
+  if (entry.DataType == 2) return Decode(Charset::Latin1, b, n);
   std::string out;
   char buf[32];
   for (std::size_t i = 0; i < n; ++i, b += size) {

@@ -503,11 +503,18 @@ std::string Copyright(const std::string& t) {
   return std::string(photographer.empty() ? editor : photographer);
 }
 
+// One part of a rational: RATIONAL parts are unsigned 32-bit, SRATIONAL parts signed.
+std::optional<std::int64_t> RationalPart(std::string_view t) {
+  const auto v = ParseInt64(t);
+  if (!v || *v < INT32_MIN || *v > UINT32_MAX) return std::nullopt;
+  return v;
+}
+
 std::optional<std::string> ExposureTime(std::string_view text) {
   const std::size_t slash = text.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
-  const auto n = ParseInt32(text.substr(0, slash));
-  const auto d = ParseInt32(text.substr(slash + 1));
+  const auto n = RationalPart(text.substr(0, slash));
+  const auto d = RationalPart(text.substr(slash + 1));
   if (!n || !d || *n == 0) return std::nullopt;
   const double h = static_cast<double>(*d) / *n;
   if (h >= 1) return "1/" + FormatNumber(h) + "秒";
@@ -592,14 +599,14 @@ std::string Decode(Charset charset, ExifBytes bytes) {
 }
 
 // UTF-16: a byte-order mark decides, else the byte order of the file.
-std::string DecodeUtf16(ExifBytes bytes, bool bigEndian) {
+std::string DecodeUtf16(ExifBytes bytes, ByteOrder order) {
   if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
     return Decode(Charset::Utf16Le, bytes.subspan(2));
   }
   if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
     return Decode(Charset::Utf16Be, bytes.subspan(2));
   }
-  return Decode(bigEndian ? Charset::Utf16Be : Charset::Utf16Le, bytes);
+  return Decode(order == ByteOrder::Big ? Charset::Utf16Be : Charset::Utf16Le, bytes);
 }
 
 bool CodeIs(ExifBytes bytes, const char (&code)[9]) {
@@ -683,29 +690,30 @@ double Apex(double x) {
   return tenths ? *tenths / 10.0 : 0.0;
 }
 
-std::string GetString(ExifBytes bytes, const ExifSettings& settings) {
+std::string GetString(ExifBytes bytes, const ExifSettings& settings, ByteOrder order) {
   if (bytes.size() > 8) {
     const ExifBytes rest = bytes.subspan(8);
-    if (CodeIs(bytes, "ASCII\0\0\0")) return Decode(Charset::Ascii, rest);
+    // Plain ASCII reads the same as UTF-8; anything above it was never ASCII.
+    if (CodeIs(bytes, "ASCII\0\0\0")) return Decode(Charset::Utf8OrShiftJis, rest);
     if (CodeIs(bytes, "JIS\0\0\0\0\0")) return Decode(Charset::Iso2022Jp, rest);
     if (CodeIs(bytes, "UNICODE\0")) {
       if (rest.size() >= 3 && rest[0] == 0xEF && rest[1] == 0xBB && rest[2] == 0xBF) {
-        return Decode(Charset::Utf8, rest.subspan(3));
+        return Decode(Charset::Utf8OrShiftJis, rest.subspan(3));
       }
-      return DecodeUtf16(rest, settings.BigEndian);
+      return DecodeUtf16(rest, order);
     }
     if (CodeIs(bytes, "\0\0\0\0\0\0\0\0")) return Decode(Charset::ShiftJis, rest);
   }
   const std::string& name = settings.TranscodeFm;
   if (name == "JIS") return Decode(Charset::Iso2022Jp, bytes);
-  if (name == "UNICODE") return DecodeUtf16(bytes, settings.BigEndian);
-  if (name == "UTF8") return Decode(Charset::Utf8, bytes);
+  if (name == "UNICODE") return DecodeUtf16(bytes, order);
+  if (name == "UTF8") return Decode(Charset::Utf8OrShiftJis, bytes);
   if (name == "EUC") return Decode(Charset::EucJp, bytes);
   return Decode(Charset::ShiftJis, bytes);
 }
 
 std::optional<std::string> SetData(std::uint16_t tag, const std::string& text, ExifBytes raw,
-                                   const ExifSettings& settings) {
+                                   const ExifSettings& settings, ByteOrder order) {
   if (const auto* choices = FindEnumeration(MainEnumerations(), tag)) {
     return Choose(*choices, text);
   }
@@ -722,11 +730,11 @@ std::optional<std::string> SetData(std::uint16_t tag, const std::string& text, E
     case 0x010E:  // ImageDescription
     case 0x013B:  // Artist
     case 0xA430:  // CameraOwnerName
-      return settings.Ambiguous ? GetString(raw, settings) : text;
+      return settings.Ambiguous ? GetString(raw, settings, order) : text;
     case 0x8298:
-      return Copyright(settings.Ambiguous ? GetString(raw, settings) : text);
+      return Copyright(settings.Ambiguous ? GetString(raw, settings, order) : text);
     case 0x9286:  // UserComment
-      return GetString(raw, settings);
+      return GetString(raw, settings, order);
     case 0xA40B: {  // DeviceSettingDescription
       std::string out;
       if (!DecodeText(Charset::Iso2022Jp, raw.data(), raw.size(), out)) return text;
@@ -798,7 +806,7 @@ std::optional<std::string> SetData(std::uint16_t tag, const std::string& text, E
 }
 
 std::optional<std::string> SetGPSData(std::uint16_t tag, const std::string& text, ExifBytes raw,
-                                      const ExifSettings& settings) {
+                                      const ExifSettings& settings, ByteOrder order) {
   const std::string_view s = TrimControls(text);
   if (const auto* choices = FindEnumeration(GpsEnumerations(), tag)) return Choose(*choices, s);
   static const char* const kAngle[] = {"度", "分", "秒"};
@@ -828,7 +836,7 @@ std::optional<std::string> SetGPSData(std::uint16_t tag, const std::string& text
       return Number(RationalToFloat(s), "°");
     case 0x1B:  // GPSProcessingMethod
     case 0x1C:  // GPSAreaInformation
-      return GetString(raw, settings);
+      return GetString(raw, settings, order);
     default:
       return std::string(s);
   }

@@ -27,9 +27,11 @@ struct ExifSettings {
   // ImageDescription, Artist, Copyright and CameraOwnerName decoded from their bytes with
   // GetString (true) or taken one character per byte (false).
   bool Ambiguous = true;
-  // The byte order of the file's TIFF header; UTF-16 text without a byte-order mark follows it.
-  bool BigEndian = false;
 };
+
+// The byte order of the file's TIFF header, which the reader finds (not a choice of the
+// caller); UTF-16 text without a byte-order mark follows it.
+enum class ByteOrder { Little, Big };
 
 // Label sources "EnglishName(日本語名)" of the 0th, 1st and Exif IFDs, the GPS IFD and the
 // Interoperability IFD. An unknown tag gives "$" and its number in upper-case hexadecimal (at
@@ -42,15 +44,17 @@ std::string SetIntID(std::uint16_t tag);
 // rule needs (letters where a number belongs, a division by zero, a number too large); the
 // caller then shows the plain value text.
 std::optional<std::string> SetData(std::uint16_t tag, const std::string& text, ExifBytes raw,
-                                   const ExifSettings& settings);
+                                   const ExifSettings& settings, ByteOrder order);
 std::optional<std::string> SetGPSData(std::uint16_t tag, const std::string& text, ExifBytes raw,
-                                      const ExifSettings& settings);
+                                      const ExifSettings& settings, ByteOrder order);
 std::optional<std::string> SetIntData(std::uint16_t tag, const std::string& text);
 
 // Decodes text that may begin with an 8-byte character code ("ASCII", "JIS", "UNICODE", eight
 // NUL bytes); other text, and text of 8 bytes or fewer, is decoded whole by TranscodeFm. NUL
-// bytes become NUL characters; nothing is trimmed.
-std::string GetString(ExifBytes bytes, const ExifSettings& settings);
+// bytes become NUL characters; nothing is trimmed. Where UTF-8 is expected (TranscodeFm "UTF8",
+// the UTF-8 form of "UNICODE") or "ASCII" text holds bytes above 0x7F, bytes that are not valid
+// UTF-8 are read as Shift_JIS: Japanese cameras and editors write that under any label.
+std::string GetString(ExifBytes bytes, const ExifSettings& settings, ByteOrder order);
 
 // "n/d" as a number. RationalToFloat takes both parts' low 32 bits unsigned and gives 0 when a
 // part is 0 or 0xFFFFFFFF; SRationalToFloat takes them signed and gives 0 when a part is 0.

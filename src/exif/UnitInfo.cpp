@@ -4,9 +4,13 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QShowEvent>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "exif/ExifData.h"
@@ -21,9 +25,14 @@ namespace {
 
 // The reader needs the whole file; no picture we show comes near this.
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
-// The button keeps its distance from the right and bottom edges as laid out in UnitInfo.ui.
+// The design's client width, and the distances the controls keep from the right and bottom
+// edges as laid out in UnitInfo.ui (a client area of 355 × 335) when the dialog is enlarged.
+constexpr int kDesignWidth = 355;
 constexpr int kButtonRight = 355 - 270;
 constexpr int kButtonBottom = 335 - 302;
+constexpr int kMemoRight = 355 - (128 + 217);
+constexpr int kExifRight = 355 - (8 + 337);
+constexpr int kExifBottom = 335 - (128 + 163);
 
 // The dump's items as lines: an item's own line breaks (CR LF, CR or LF) start new lines, and
 // NUL characters, which end many ASCII values, are left out.
@@ -66,6 +75,9 @@ TFormInfo::TFormInfo(MessageBox& box, PictureFacts library, QWidget* parent)
   face.setColor(QPalette::Base, face.color(QPalette::Window));
   ui_->MemoInfo->setPalette(face);
   connect(ui_->ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+  // A dialog that can be enlarged would otherwise get minimise and maximise boxes.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
   SetHeight(kHeightWithExif);
 }
 
@@ -118,14 +130,63 @@ void TFormInfo::FillSteps(const std::string& CurrentPicture) {
   SetHeight(exif ? kHeightWithExif : kHeightWithoutExif);
 }
 
-void TFormInfo::SetHeight(int height) {
-  setFixedSize(355, height);
-  ui_->ButtonOK->move(width() - kButtonRight, height - kButtonBottom);
+void TFormInfo::SetHeight(int outerHeight) {
+  outerHeight_ = outerHeight;
+  ApplyHeight();
+}
+
+// The heights are the window's outer ones, title bar and border included; the window manager
+// adds those around the client area. Until it has framed the window the frame counts as
+// nothing. With the Exif text the dialog may be enlarged (a camera file has many more lines
+// than fit); the design size stays the smallest.
+void TFormInfo::ApplyHeight() {
+  const int client = std::max(1, outerHeight_ - frameHeight_);
+  if (ui_->MemoExif->isHidden()) {
+    setFixedSize(kDesignWidth, client);
+  } else {
+    setMinimumSize(kDesignWidth, client);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(kDesignWidth, client);
+  }
+  PlaceControls();
+}
+
+void TFormInfo::PlaceControls() {
+  const int w = width(), h = height();
+  ui_->MemoInfo->resize(w - kMemoRight - ui_->MemoInfo->x(), ui_->MemoInfo->height());
+  ui_->MemoExif->resize(w - kExifRight - ui_->MemoExif->x(), h - kExifBottom - ui_->MemoExif->y());
+  ui_->ButtonOK->move(w - kButtonRight, h - kButtonBottom);
+}
+
+// Asked of the window itself: the widget's own copy of the frame is not renewed when the
+// window manager frames the window.
+void TFormInfo::FollowFrame() {
+  const QMargins margins = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+  const int frame = margins.top() + margins.bottom();
+  if (frame == frameHeight_) return;
+  frameHeight_ = frame;
+  ApplyHeight();
 }
 
 void TFormInfo::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  FollowFrame();
+  lookForFrame_ = true;
   FormShow();
+}
+
+// The window manager says how tall its frame is when it frames the window, which is before the
+// window is first painted; no event tells of it, so the first painting after showing looks
+// again.
+void TFormInfo::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  if (!std::exchange(lookForFrame_, false)) return;
+  QTimer::singleShot(0, this, [this] { FollowFrame(); });
+}
+
+void TFormInfo::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  PlaceControls();
 }
 
 void TFormInfo::FormShow() {

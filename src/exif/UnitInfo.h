@@ -40,20 +40,29 @@ class TFormInfo final : public QDialog {
   void FormShow();
   void ButtonOKClick();
 
-  // Outer heights without and with the Exif text box.
+  // Outer heights (title bar and border included) without and with the Exif text box.
   static constexpr int kHeightWithoutExif = 186;
   static constexpr int kHeightWithExif = 364;
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void FillSteps(const std::string& CurrentPicture);
-  void SetHeight(int height);
+  void SetHeight(int outerHeight);
+  void ApplyHeight();
+  void PlaceControls();
+  // Takes the frame's height once the window manager has framed the window.
+  void FollowFrame();
 
   std::unique_ptr<Ui::TFormInfo> ui_;
   MessageBox& box_;
   PictureFacts library_;
+  int outerHeight_ = kHeightWithExif;
+  int frameHeight_ = 0;  // title bar and border, as the window manager drew them last
+  bool lookForFrame_ = false;
 };
 
 }  // namespace tapestra

@@ -304,6 +304,13 @@ bool WallpaperComposer::ChangeWallpapers(const std::vector<std::string>& files) 
   return desktop_.setMonitorWallpapers(shares, settings_.OriginalFile);
 }
 
+ChangeResult WallpaperComposer::ChangeWallpaperIfReadable(const std::string& FileName) {
+  if (!FileExists(FileName)) return ChangeResult::Missing;
+  int width = 0, height = 0;
+  if (!ReadPictureSize(FileName, width, height)) return ChangeResult::Unreadable;
+  return ChangeWallpaper(FileName) ? ChangeResult::Changed : ChangeResult::Refused;
+}
+
 bool WallpaperComposer::AutomaticStyle(const std::string& FileName, Bitmap24& bmp, bool decoded) {
   const ScreenSize screen = desktop_.screenSize();
   if (!decoded) LoadPicture(FileName, bmp);

@@ -7,6 +7,7 @@
 #include "base/Bitmap24.h"
 #include "base/Colour.h"
 #include "base/Rounding.h"
+#include "core/Interfaces.h"
 #include "core/Settings.h"
 #include "platform/desktop/Desktop.h"
 
@@ -48,6 +49,10 @@ class WallpaperComposer {
   // end as the primary monitor's picture leaves them. True when every picture was made and
   // the desktop accepted them.
   bool ChangeWallpapers(const std::vector<std::string>& files);
+  // ChangeWallpaper for a file that exists and whose header a decoder reads; for any other the
+  // desktop is not touched at all (a handed-over file would show as a blank desktop), and the
+  // result says why.
+  ChangeResult ChangeWallpaperIfReadable(const std::string& FileName);
 
   // Replaces BMP by the screen-size composition: the picture fitted into the screen over a
   // blurred, contrast-reduced stretch of itself. False (BMP unchanged) when the picture

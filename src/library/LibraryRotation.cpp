@@ -26,9 +26,9 @@ std::vector<std::string> LibraryRotation::RotationPaths(bool allCategories,
   const ScopeGuard resume([&] { suspend(false); });
   std::vector<std::string> paths;
   if (allCategories) {
-    paths = db_.ReadAllPaths();
+    paths = db_.ReadAllEnabledPaths();
   } else if (id >= 0) {
-    paths = db_.ReadCategoryPaths(id);
+    paths = db_.ReadEnabledPaths(id);
   }
   // The walk over the rows ends on the last one.
   if (db_.pictureCount() > 0) db_.SelectPicture(db_.pictureCount() - 1);

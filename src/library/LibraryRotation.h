@@ -27,7 +27,7 @@ class LibraryRotation final : public PictureLibrary {
 
   // All groups: the picture filter is cleared. One group: GetCategoryId walks the group
   // cursor to the first group of that name (or to the last group when there is none) and the
-  // picture cursor follows it. Every row is listed whatever its enabled flag; the picture
+  // picture cursor follows it. Only switched-on pictures (enabled 1) are listed; the picture
   // cursor ends on its last row, as after the walk.
   std::vector<std::string> RotationPaths(bool allCategories, const std::string& category) override;
 

@@ -388,19 +388,23 @@ std::string PictureDatabase::GetPictureInfo(const std::string& path) const {
 
 // --- The rotation's list --------------------------------------------------------------------
 
-std::vector<std::string> PictureDatabase::ReadCategoryPaths(RowId category_id) const {
+// A switched-off picture stays in its group but is not shown; only 1 means on, as the toggle and
+// DisableErase read the flag.
+std::vector<std::string> PictureDatabase::ReadEnabledPaths(RowId category_id) const {
   std::vector<std::string> paths;
   if (!db_.isOpen() || category_id < 0) return paths;
-  SqliteStatement s(db_, std::string("SELECT path FROM Pictures ") + kGroupOrder);
+  SqliteStatement s(db_,
+                    "SELECT path FROM Pictures WHERE enabled = 1 AND category_id = :c"
+                    " ORDER BY \"order\", id");
   s.bind(":c", category_id);
   while (s.step()) paths.push_back(s.text(0));
   return paths;
 }
 
-std::vector<std::string> PictureDatabase::ReadAllPaths() const {
+std::vector<std::string> PictureDatabase::ReadAllEnabledPaths() const {
   std::vector<std::string> paths;
   if (!db_.isOpen()) return paths;
-  SqliteStatement s(db_, std::string("SELECT path FROM Pictures ") + kAllOrder);
+  SqliteStatement s(db_, std::string("SELECT path FROM Pictures WHERE enabled = 1 ") + kAllOrder);
   while (s.step()) paths.push_back(s.text(0));
   return paths;
 }

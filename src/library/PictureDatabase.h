@@ -170,10 +170,11 @@ class PictureDatabase {
 
   // --- The rotation's list (the cursors do not move) ---------------------------------------
 
-  // Every path of one group by "order" (any id; an unknown or negative id gives an empty list).
-  std::vector<std::string> ReadCategoryPaths(RowId category_id) const;
-  // Every path of every group, group by group in ascending group id, then by "order".
-  std::vector<std::string> ReadAllPaths() const;
+  // The paths of one group's pictures whose enabled is 1, by "order" (an unknown or negative id
+  // gives an empty list).
+  std::vector<std::string> ReadEnabledPaths(RowId category_id) const;
+  // The same for every group, group by group in ascending group id, then by "order".
+  std::vector<std::string> ReadAllEnabledPaths() const;
 
   // --- Changes (each throws SqliteError on failure, with nothing changed) -----------------
 

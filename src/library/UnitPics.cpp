@@ -138,6 +138,9 @@ void TFormPics::FormCreate() {
   const Settings& s = core_.settings();
   if (s.RB_Seq || s.Shuffle) {
     ReportErrors(box_, [&] { core_.LoadPictures(); });
+  } else {
+    // The shuffled order read from the file stays, without what was switched off since.
+    ReportErrors(box_, [&] { core_.DropPicturesTheLibraryLacks(); });
   }
 }
 
@@ -344,9 +347,15 @@ void TFormPics::PMP_LastClick() {
 }
 
 void TFormPics::PMP_CheckAvailableClick() {
-  ui_->DBGridPictures->hide();
-  const ScopeGuard restore([this] { ui_->DBGridPictures->show(); });
-  db_.CheckAvailable();
+  {
+    ui_->DBGridPictures->hide();
+    const ScopeGuard restore([this] { ui_->DBGridPictures->show(); });
+    db_.CheckAvailable();
+  }
+  // The check switches pictures off and on, and the rotation shows only those switched on.
+  if (!isActiveGroup()) return;
+  const auto current = db_.currentPicture();
+  reloadRotationKeeping(current ? std::optional<RowId>(current->id) : std::nullopt);
 }
 
 void TFormPics::PMP_DisableEraseClick() {

@@ -2,11 +2,12 @@
 # Trays that start after the program, under Xvfb with a window manager and a private session
 # bus: the XEmbed tray (trayer), a StatusNotifier host (sni_test_watcher), and an XEmbed tray
 # that goes away while a StatusNotifier host comes; with no tray at all the program says so
-# once and keeps running.
+# once and keeps running. On both kinds of StatusNotifier item the host's Activate call opens
+# the picture information dialog, as a double click does on an XEmbed tray.
 set -u
 exe=${1:?usage: tray_late_test.sh path/to/tapestra path/to/sni_test_watcher}
 watcher_exe=${2:?usage: tray_late_test.sh path/to/tapestra path/to/sni_test_watcher}
-for tool in Xvfb openbox trayer xdotool dbus-daemon gdbus; do
+for tool in Xvfb openbox trayer xdotool dbus-daemon gdbus /usr/bin/convert; do
   command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
 
@@ -49,6 +50,28 @@ icon_embedded() { [ -n "$(xdotool search --onlyvisible --classname tapestra 2>/d
 no_icon() { ! icon_embedded; }
 said_no_tray() { grep -c 'no system tray' "$work/app.log"; }
 logged() { grep -q "$1" "$work/watcher.log"; }  # logged PATTERN
+
+# activate N: the host's left click on the item the watcher saw registered N-th.
+activate() {
+  local item
+  item=$(sed -n 's/^registered \([^ ]*\) \([^ ]*\).*/\1 \2/p' "$work/watcher.log" | sed -n "${1}p")
+  gdbus call --session --dest "${item% *}" --object-path "${item#* }" \
+    --method org.kde.StatusNotifierItem.Activate 100 100 >/dev/null
+}
+info_shown() { xdotool search --onlyvisible --name '^画像情報$' >/dev/null 2>&1; }
+close_info() {
+  # Activated first, then a plain key: a key sent along with the activation can be left held
+  # down, and its repeats would close the next dialog as soon as it opens.
+  xdotool search --onlyvisible --name '^画像情報$' windowactivate --sync 2>/dev/null
+  xdotool key Escape
+  until_true 5 bash -c "! xdotool search --onlyvisible --name '^画像情報\$' >/dev/null 2>&1"
+}
+
+# A current picture, so that the information dialog has something to show.
+folder="$XDG_CONFIG_HOME/ZENTRO/Tapestra"
+mkdir -p "$folder"
+/usr/bin/convert -size 64x48 xc:orange "$work/current.png"
+printf '[Main]\nCurrentPicture=%s\n' "$work/current.png" >"$folder/tapestra.ini"
 
 start_app() {
   "$exe" >"$work/app.log" 2>&1 &
@@ -98,6 +121,9 @@ gdbus call --session --dest "$service" --object-path /StatusNotifierItem \
   --method org.kde.StatusNotifierItem.ContextMenu 100 100 >/dev/null
 check "ContextMenu opens the tray menu" until_true 5 icon_embedded
 xdotool key Escape
+activate 1
+check "Activate on the stand-in item opens 画像情報" until_true 5 info_shown
+check "画像情報 closes with Esc" close_info
 # A watcher restart: the item registers again.
 kill "$watcher"; wait "$watcher" 2>/dev/null
 start_watcher
@@ -116,6 +142,9 @@ until_true 5 bash -c "grep -q 'no system tray' '$work/app.log'"
 start_watcher
 check "late StatusNotifier host: item registered" until_true 10 logged '^registered '
 check "with a D-Bus menu and pictures" until_true 5 logged '^item .*menu=/MenuBar icon=.*opaque=[1-9]'
+activate 1
+check "Activate on Qt's item opens 画像情報" until_true 5 info_shown
+close_info
 kill "$watcher"; wait "$watcher" 2>/dev/null
 start_watcher
 check "watcher restarted: registered again" until_true 10 logged '^registered '

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 
 #include "Fakes.h"
 #include "core/AppCore.h"
@@ -19,12 +20,17 @@ using testing::At;
 class TimedChanger final : public WallpaperChanger {
  public:
   explicit TimedChanger(const testing::FakeClock& clock) : clock_(clock) {}
-  bool ChangeWallpaper(const std::string& fileName) override {
+  ChangeResult ChangeWallpaper(const std::string& fileName) override {
+    tried.push_back(fileName);
+    const auto outcome = outcomes.find(fileName);
+    if (outcome != outcomes.end()) return outcome->second;
     shown.push_back(fileName);
     times.push_back(clock_.now());
-    return true;
+    return ChangeResult::Changed;
   }
-  std::vector<std::string> shown;
+  // Pictures that are not shown, and why; every other one is.
+  std::map<std::string, ChangeResult> outcomes;
+  std::vector<std::string> tried, shown;
   std::vector<TDateTime> times;
 
  private:
@@ -266,6 +272,77 @@ TEST_F(AppCoreTest, OneEntryListShowsTheSamePictureBothWays) {
   core.PM_PrevClick();
   core.PM_NextClick();
   EXPECT_EQ(changer.shown, (std::vector<std::string>{"A", "A", "A"}));
+}
+
+// A picture that cannot be shown gives way to the next one of the list in the direction of
+// travel, and the tray says which it was.
+TEST_F(AppCoreTest, UnusablePicturesGiveWayToTheNextUsableOne) {
+  struct Case {
+    const char* name;
+    bool previous;  // 前画像 instead of a scheduled step
+    std::int32_t position;
+    std::vector<std::string> shown;
+    std::int32_t positionAfter;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {"forward", false, 1, {"C"}, 3, "見つからない画像を飛ばしました: B"},
+      {"forward, wrapping", false, 3, {"A"}, 1, "読み込めない画像を飛ばしました: D"},
+      {"backward", true, 3, {"A"}, 1, "見つからない画像を飛ばしました: B"},
+      {"backward, wrapping", true, 1, {"C"}, 3, "読み込めない画像を飛ばしました: D"},
+      {"nothing to pass over", false, 0, {"A"}, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    changer.outcomes = {{"B", ChangeResult::Missing}, {"D", ChangeResult::Unreadable}};
+    changer.shown.clear();
+    core.Pictures() = {"A", "B", "C", "D"};
+    core.settings().CurrentPictureNo = c.position;
+    if (c.previous) {
+      core.PM_PrevClick();
+    } else {
+      core.SetWallpaper();
+    }
+    EXPECT_EQ(changer.shown, c.shown);
+    EXPECT_EQ(core.settings().CurrentPicture, c.shown.front());
+    EXPECT_EQ(core.settings().CurrentPictureNo, c.positionAfter);
+    EXPECT_EQ(core.SkipNotice(), c.notice);
+  }
+}
+
+TEST_F(AppCoreTest, AListOfUnusablePicturesIsTriedOnceAndShowsNothing) {
+  changer.outcomes = {{"A", ChangeResult::Missing}, {"B", ChangeResult::Unreadable}};
+  core.Pictures() = {"A", "B"};
+  core.settings().CurrentPictureNo = 1;
+  core.SetWallpaper();
+  EXPECT_EQ(changer.tried, (std::vector<std::string>{"B", "A"}));
+  EXPECT_EQ(core.settings().CurrentPicture, "");
+  EXPECT_EQ(core.settings().CurrentPictureNo, 1);
+  EXPECT_EQ(savedMain("CurrentPicture"), "");
+  EXPECT_EQ(core.SkipNotice(), "読み込めない画像を飛ばしました: B\nほか 1 件");
+}
+
+// A desktop that refuses refuses every picture: the step ends there, as without the check.
+TEST_F(AppCoreTest, ARefusedPictureIsNotPassedOver) {
+  changer.outcomes = {{"A", ChangeResult::Refused}};
+  core.Pictures() = {"A", "B"};
+  core.SetWallpaper();
+  EXPECT_EQ(changer.tried, std::vector<std::string>{"A"});
+  EXPECT_EQ(core.settings().CurrentPictureNo, 1);
+  EXPECT_EQ(core.SkipNotice(), "");
+}
+
+TEST_F(AppCoreTest, TheNoticeLastsUntilTheNextChange) {
+  changer.outcomes = {{"A", ChangeResult::Missing}};
+  core.Pictures() = {"A", "B", "C"};
+  core.SetWallpaper();
+  EXPECT_NE(core.SkipNotice(), "");
+  core.SetWallpaper();
+  EXPECT_EQ(core.SkipNotice(), "");
+  core.SetWallpaper();  // wraps onto A again
+  EXPECT_NE(core.SkipNotice(), "");
+  core.LoadWallpaperByHand("/by/hand.png");
+  EXPECT_EQ(core.SkipNotice(), "");
 }
 
 TEST_F(AppCoreTest, EmptyListStepChangesNothingButStillWrites) {

@@ -47,9 +47,9 @@ class RecordingMessageBox final : public MessageBox {
 
 class RecordingChanger final : public WallpaperChanger {
  public:
-  bool ChangeWallpaper(const std::string& fileName) override {
+  ChangeResult ChangeWallpaper(const std::string& fileName) override {
     shown.push_back(fileName);
-    return true;
+    return ChangeResult::Changed;
   }
   std::vector<std::string> shown;
 };

@@ -188,9 +188,18 @@ TEST(ExifReader, CommentsBehindTheExifSegmentStay) {
                             1, false)}));
 }
 
-TEST(ExifReader, CommentBytesAreSingleByteCharacters) {
-  const ExifBytesVec com = Segment(0xFFFE, Str("caf\xE9"));
-  EXPECT_EQ(Analyze(Jpeg({com})).items[2], "caf\xC3\xA9");
+// A comment names no character set: UTF-8 when it is valid UTF-8, else Shift_JIS.
+TEST(ExifReader, CommentsAreUtf8OrShiftJis) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Summer sea", "Summer sea"},
+      {"夏の海", "夏の海"},
+      {"\x89\xc4\x82\xcc\x8a\x43", "夏の海"},  // Shift_JIS
+      {"\xb1\xbb", "ｱｻ"},                      // Shift_JIS half-width katakana
+  };
+  for (const auto& [bytes, text] : cases) {
+    const ExifBytesVec com = Segment(0xFFFE, Str(bytes));
+    EXPECT_EQ(Analyze(Jpeg({com})).items[2], text) << text;
+  }
 }
 
 TEST(ExifReader, OnlyTheFirstApp1SegmentIsRead) {
@@ -370,6 +379,14 @@ TEST(ExifReader, FormatterFailuresShowThePlainValue) {
   EXPECT_EQ(Dump(w.Build(ifd0)),
             (Lines{"\r\n", "<< Exif IFD >>", "露出時間=0/10000", "Exifバージョン=0220\0"s,
                    "シャッタースピード=-5/1", "レンズ焦点距離=", "Fナンバー=2.8"}));
+}
+
+// RATIONAL parts are unsigned: a camera's denominator above 2^31 is still a number.
+TEST(ExifReader, RationalPartsAboveTheSignedRange) {
+  TiffWriter w(true);
+  const Ifd exif{{w.Rationals(0x829A, {{167772160, 3791912960}})}};
+  const Ifd ifd0{{w.Pointer(0x8769, exif)}};
+  EXPECT_EQ(Dump(w.Build(ifd0)), (Lines{"\r\n", "<< Exif IFD >>", "露出時間=1/22.6015625秒"}));
 }
 
 TEST(ExifReader, IgnoredAndUnknownTagsGiveNoLine) {

@@ -70,7 +70,7 @@ class SetDataRules : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(SetDataRules, DisplayText) {
   const FormatCase& c = GetParam();
-  EXPECT_EQ(SetData(c.tag, c.text, BytesOf(c.raw), ExifSettings{}), c.expected);
+  EXPECT_EQ(SetData(c.tag, c.text, BytesOf(c.raw), ExifSettings{}, ByteOrder::Little), c.expected);
 }
 
 const char* const kFlash0 =
@@ -118,61 +118,62 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, SetDataRules,
-    testing::Values(FormatCase{"ExposureTime1_125", 0x829A, "1/125", "1/125秒"},
-                    FormatCase{"ExposureTime1_3", 0x829A, "1/3", "1/3秒"},
-                    FormatCase{"ExposureTime1_1", 0x829A, "1/1", "1/1秒"},
-                    FormatCase{"ExposureTime4_10", 0x829A, "4/10", "1/2.5秒"},
-                    FormatCase{"ExposureTime13_10", 0x829A, "13/10", "1秒"},
-                    FormatCase{"ExposureTime2_1", 0x829A, "2/1", "2秒"},
-                    FormatCase{"ExposureTime10_4", 0x829A, "10/4", "3秒"},
-                    FormatCase{"ExposureTimeZero", 0x829A, "0/10000", std::nullopt},
-                    FormatCase{"ExposureTimeZeroDenominator", 0x829A, "5/0", std::nullopt},
-                    FormatCase{"ExposureTimeBeyond32Bits", 0x829A, "3000000000/1", std::nullopt},
-                    FormatCase{"FNumber", 0x829D, "28/10", "2.8"},
-                    FormatCase{"FNumberZero", 0x829D, "0/0", "0"},
-                    FormatCase{"FNumberTwoValues", 0x829D, "28/10,1/1", std::nullopt},
-                    FormatCase{"FNumberAsDouble", 0x829D, "", std::nullopt},
-                    FormatCase{"BitsPerPixel", 0x9102, "4/1", "4/1Bit/Pixel"},
-                    FormatCase{"Shutter1_125", 0x9201, "697/100", "1/125秒"},
-                    FormatCase{"Shutter2s", 0x9201, "-1/1", "2秒"},
-                    FormatCase{"Shutter10s", 0x9201, "-332/100", "10秒"},
-                    // Slower than about 20 s the tenths round to 0: no reciprocal.
-                    FormatCase{"Shutter32s", 0x9201, "-5/1", std::nullopt},
-                    FormatCase{"ShutterOverflow", 0x9201, "100/1", std::nullopt},
-                    FormatCase{"Aperture", 0x9202, "5/1", "5.7"},
-                    FormatCase{"MaxAperture", 0x9205, "3/1", "2.8"},
-                    FormatCase{"ApertureHuge", 0x9202, "5000/1", "0"},
-                    FormatCase{"BrightnessUnknown", 0x9203, "-1/1", "不明"},
-                    FormatCase{"BrightnessUnknownUnsigned", 0x9203, "4294967295/1", "不明"},
-                    FormatCase{"Brightness", 0x9203, "5/2", "2.5BV"},
-                    FormatCase{"BrightnessNegative", 0x9203, "-7/2", "-3.5BV"},
-                    FormatCase{"BiasZero", 0x9204, "0/3", "0EV"},
-                    FormatCase{"BiasThird", 0x9204, "1/3", "1/3EV"},
-                    FormatCase{"BiasNegative", 0x9204, "-2/3", "-2/3EV"},
-                    FormatCase{"BiasLetters", 0x9204, "a/3", std::nullopt},
-                    FormatCase{"DistanceUnknown", 0x9206, "0/1", "不明"},
-                    FormatCase{"DistanceInfinity", 0x9206, "4294967295/1", "無限遠"},
-                    FormatCase{"Distance", 0x9206, "350/100", "3.5m"},
-                    FormatCase{"FocalLength", 0x920A, "50/1", "50mm"},
-                    FormatCase{"FocalLengthThird", 0x920A, "1/3", "0.333333333333333mm"},
-                    FormatCase{"TemperatureUnknown", 0x9400, "-1/1", "不明"},
-                    FormatCase{"Temperature", 0x9400, "-55/10", "-5.5℃"},
-                    FormatCase{"Humidity", 0x9401, "45/1", "45%"},
-                    FormatCase{"Pressure", 0x9402, "10132/10", "1013.2hPa"},
-                    FormatCase{"WaterDepth", 0x9403, "-3/2", "-1.5m"},
-                    FormatCase{"Acceleration", 0x9404, "4294967295/1", "不明"},
-                    FormatCase{"ElevationAngle", 0x9405, "-45/1", "-45°"},
-                    FormatCase{"FlashEnergy", 0xA20B, "100/1", "100BCPS"},
-                    FormatCase{"ZoomUnused", 0xA404, "0/100", "未使用"},
-                    FormatCase{"Zoom", 0xA404, "3/2", "1.5"},
-                    FormatCase{"FocalLength35Unknown", 0xA405, "0", "不明"},
-                    FormatCase{"FocalLength35", 0xA405, "50", "50mm"},
-                    FormatCase{
-                        "LensSpecification", 0xA432, "240/10,700/10,0/0,0/0",
-                        "\r\n\t最小焦点距離:24mm\r\n\t最大焦点距離:70mm"
-                        "\r\n\t最小焦点距離における最小F値:0\r\n\t最大焦点距離における最小F値:0"},
-                    FormatCase{"LensSpecificationTwo", 0xA432, "18/1,55/1",
-                               "\r\n\t最小焦点距離:18mm\r\n\t最大焦点距離:55mm"}),
+    testing::Values(
+        FormatCase{"ExposureTime1_125", 0x829A, "1/125", "1/125秒"},
+        FormatCase{"ExposureTime1_3", 0x829A, "1/3", "1/3秒"},
+        FormatCase{"ExposureTime1_1", 0x829A, "1/1", "1/1秒"},
+        FormatCase{"ExposureTime4_10", 0x829A, "4/10", "1/2.5秒"},
+        FormatCase{"ExposureTime13_10", 0x829A, "13/10", "1秒"},
+        FormatCase{"ExposureTime2_1", 0x829A, "2/1", "2秒"},
+        FormatCase{"ExposureTime10_4", 0x829A, "10/4", "3秒"},
+        FormatCase{"ExposureTimeZero", 0x829A, "0/10000", std::nullopt},
+        FormatCase{"ExposureTimeZeroDenominator", 0x829A, "5/0", std::nullopt},
+        FormatCase{"ExposureTimeUnsignedParts", 0x829A, "167772160/3791912960", "1/22.6015625秒"},
+        FormatCase{"ExposureTimeBeyond32Bits", 0x829A, "1/5000000000", std::nullopt},
+        FormatCase{"FNumber", 0x829D, "28/10", "2.8"},
+        FormatCase{"FNumberZero", 0x829D, "0/0", "0"},
+        FormatCase{"FNumberTwoValues", 0x829D, "28/10,1/1", std::nullopt},
+        FormatCase{"FNumberAsDouble", 0x829D, "", std::nullopt},
+        FormatCase{"BitsPerPixel", 0x9102, "4/1", "4/1Bit/Pixel"},
+        FormatCase{"Shutter1_125", 0x9201, "697/100", "1/125秒"},
+        FormatCase{"Shutter2s", 0x9201, "-1/1", "2秒"},
+        FormatCase{"Shutter10s", 0x9201, "-332/100", "10秒"},
+        // Slower than about 20 s the tenths round to 0: no reciprocal.
+        FormatCase{"Shutter32s", 0x9201, "-5/1", std::nullopt},
+        FormatCase{"ShutterOverflow", 0x9201, "100/1", std::nullopt},
+        FormatCase{"Aperture", 0x9202, "5/1", "5.7"},
+        FormatCase{"MaxAperture", 0x9205, "3/1", "2.8"},
+        FormatCase{"ApertureHuge", 0x9202, "5000/1", "0"},
+        FormatCase{"BrightnessUnknown", 0x9203, "-1/1", "不明"},
+        FormatCase{"BrightnessUnknownUnsigned", 0x9203, "4294967295/1", "不明"},
+        FormatCase{"Brightness", 0x9203, "5/2", "2.5BV"},
+        FormatCase{"BrightnessNegative", 0x9203, "-7/2", "-3.5BV"},
+        FormatCase{"BiasZero", 0x9204, "0/3", "0EV"},
+        FormatCase{"BiasThird", 0x9204, "1/3", "1/3EV"},
+        FormatCase{"BiasNegative", 0x9204, "-2/3", "-2/3EV"},
+        FormatCase{"BiasLetters", 0x9204, "a/3", std::nullopt},
+        FormatCase{"DistanceUnknown", 0x9206, "0/1", "不明"},
+        FormatCase{"DistanceInfinity", 0x9206, "4294967295/1", "無限遠"},
+        FormatCase{"Distance", 0x9206, "350/100", "3.5m"},
+        FormatCase{"FocalLength", 0x920A, "50/1", "50mm"},
+        FormatCase{"FocalLengthThird", 0x920A, "1/3", "0.333333333333333mm"},
+        FormatCase{"TemperatureUnknown", 0x9400, "-1/1", "不明"},
+        FormatCase{"Temperature", 0x9400, "-55/10", "-5.5℃"},
+        FormatCase{"Humidity", 0x9401, "45/1", "45%"},
+        FormatCase{"Pressure", 0x9402, "10132/10", "1013.2hPa"},
+        FormatCase{"WaterDepth", 0x9403, "-3/2", "-1.5m"},
+        FormatCase{"Acceleration", 0x9404, "4294967295/1", "不明"},
+        FormatCase{"ElevationAngle", 0x9405, "-45/1", "-45°"},
+        FormatCase{"FlashEnergy", 0xA20B, "100/1", "100BCPS"},
+        FormatCase{"ZoomUnused", 0xA404, "0/100", "未使用"},
+        FormatCase{"Zoom", 0xA404, "3/2", "1.5"},
+        FormatCase{"FocalLength35Unknown", 0xA405, "0", "不明"},
+        FormatCase{"FocalLength35", 0xA405, "50", "50mm"},
+        FormatCase{"LensSpecification", 0xA432, "240/10,700/10,0/0,0/0",
+                   "\r\n\t最小焦点距離:24mm\r\n\t最大焦点距離:70mm"
+                   "\r\n\t最小焦点距離における最小F値:0\r\n\t最大焦点距離における最小F値:0"},
+        FormatCase{"LensSpecificationTwo", 0xA432, "18/1,55/1",
+                   "\r\n\t最小焦点距離:18mm\r\n\t最大焦点距離:55mm"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,11 +214,11 @@ TEST(ExifFormatter, FreeTextFollowsAmbiguous) {
   const std::string utf8 = "写真\0"s;
   // One character per byte: the UTF-8 bytes come out as Latin-1 characters.
   const std::string latin1 = "\xC3\xA5\xC2\x86\xC2\x99\xC3\xA7\xC2\x9C\xC2\x9F\0"s;
-  EXPECT_EQ(SetData(0x010E, latin1, BytesOf(utf8), plain), latin1);
-  EXPECT_EQ(SetData(0x010E, latin1, BytesOf(utf8), ExifSettings{}), utf8);
-  EXPECT_EQ(SetData(0x8298, "A\0B\0"s, BytesOf("X\0Y\0"s), plain), "A/B");
+  EXPECT_EQ(SetData(0x010E, latin1, BytesOf(utf8), plain, ByteOrder::Little), latin1);
+  EXPECT_EQ(SetData(0x010E, latin1, BytesOf(utf8), ExifSettings{}, ByteOrder::Little), utf8);
+  EXPECT_EQ(SetData(0x8298, "A\0B\0"s, BytesOf("X\0Y\0"s), plain, ByteOrder::Little), "A/B");
   // UserComment is always decoded from its bytes.
-  EXPECT_EQ(SetData(0x9286, "", BytesOf("ASCII\0\0\0OK"s), plain), "OK");
+  EXPECT_EQ(SetData(0x9286, "", BytesOf("ASCII\0\0\0OK"s), plain, ByteOrder::Little), "OK");
 }
 
 // ---- GPS and Interoperability ----------------------------------------------------------------
@@ -226,7 +227,8 @@ class SetGpsDataRules : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(SetGpsDataRules, DisplayText) {
   const FormatCase& c = GetParam();
-  EXPECT_EQ(SetGPSData(c.tag, c.text, BytesOf(c.raw), ExifSettings{}), c.expected);
+  EXPECT_EQ(SetGPSData(c.tag, c.text, BytesOf(c.raw), ExifSettings{}, ByteOrder::Little),
+            c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -288,8 +290,8 @@ TEST_P(GetStringCodes, Decodes) {
   const TextCase& c = GetParam();
   ExifSettings settings;
   settings.TranscodeFm = c.transcode;
-  settings.BigEndian = c.bigEndian;
-  EXPECT_EQ(GetString(BytesOf(c.bytes), settings), c.expected);
+  EXPECT_EQ(GetString(BytesOf(c.bytes), settings, c.bigEndian ? ByteOrder::Big : ByteOrder::Little),
+            c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -298,6 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Ascii", "ASCII\0\0\0OK"s, "UTF8", false, "OK"},
         TextCase{"AsciiKeepsNuls", "ASCII\0\0\0A\0\0"s, "UTF8", false, "A\0\0"s},
         TextCase{"AsciiHighByte", "ASCII\0\0\0A\xE9"s, "UTF8", false, "A\xEF\xBF\xBD"},
+        TextCase{"AsciiHoldingUtf8", "ASCII\0\0\0夏"s, "UTF8", false, "夏"},
+        TextCase{"AsciiHoldingShiftJis", "ASCII\0\0\0\x89\xc4"s, "UTF8", false, "夏"},
         TextCase{"Jis", "JIS\0\0\0\0\0\x1b$B0!\x1b(BA"s, "UTF8", false, "亜A"},
         TextCase{"JisHalfWidthKana", "JIS\0\0\0\0\0\x1b(I1\x1b(B"s, "UTF8", false, "ｱ"},
         TextCase{"UnicodeLittleEndianFile", "UNICODE\0A\0\xe5\x65"s, "UTF8", false, "A日"},
@@ -305,6 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"UnicodeMarkDecides", "UNICODE\0\xff\xfe\x41\0"s, "UTF8", true, "A"},
         TextCase{"UnicodeBigMarkDecides", "UNICODE\0\xfe\xff\0\x41"s, "UTF8", false, "A"},
         TextCase{"UnicodeUtf8Mark", "UNICODE\0\xef\xbb\xbf日本"s, "UTF8", true, "日本"},
+        TextCase{"UnicodeMarkOverShiftJis", "UNICODE\0\xef\xbb\xbf\x93\xfa\x96\x7b"s, "UTF8", true,
+                 "日本"},
         TextCase{"UnicodeSurrogatePair", "UNICODE\0\x3d\xd8\x00\xde"s, "UTF8", false, "😀"},
         TextCase{"UnicodeLoneSurrogate", "UNICODE\0\x3d\xd8\x41\0"s, "UTF8", false,
                  "\xEF\xBF\xBD"
@@ -314,9 +320,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"UndefinedBlank", "\0\0\0\0\0\0\0\0   "s, "UTF8", false, "   "},
         TextCase{"EightBytesAreText", "\0\0\0\0\0\0\0\0"s, "UTF8", false, "\0\0\0\0\0\0\0\0"s},
         TextCase{"UnknownCodeDecodedWhole", "Hello, world"s, "UTF8", false, "Hello, world"},
-        TextCase{"TranscodeUtf8Invalid", "A\xff"s, "UTF8", false, "A\xEF\xBF\xBD"},
-        TextCase{"TranscodeUtf8Overlong", "\xc0\xaf"s, "UTF8", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        TextCase{"TranscodeUtf8Truncated", "A\xe6\x97"s, "UTF8", false, "A\xEF\xBF\xBD"},
+        // Not valid UTF-8: read as Shift_JIS, where these bytes mean something else.
+        TextCase{"TranscodeUtf8ElseShiftJis", "\x93\xfa\x96\x7b"s, "UTF8", false, "日本"},
+        TextCase{"TranscodeUtf8Overlong", "\xc0\xaf"s, "UTF8", false, "ﾀｯ"},
+        TextCase{"TranscodeUtf8Truncated", "A\xe6\x97"s, "UTF8", false, "A譌"},
+        TextCase{"TranscodeNeitherUtf8NorShiftJis", "A\xff"s, "UTF8", false, "A\xEF\xBF\xBD"},
         TextCase{"TranscodeEuc", "\xc6\xfc\xcb\xdc"s, "EUC", false, "日本"},
         TextCase{"TranscodeJis", "\x1b$BF|K\\\x1b(B"s, "JIS", false, "日本"},
         TextCase{"TranscodeUnicodeFileOrder", "\0A\0B"s, "UNICODE", true, "AB"},

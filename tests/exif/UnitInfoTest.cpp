@@ -74,8 +74,12 @@ class InfoDialog : public testing::Test {
 TEST_F(InfoDialog, ControlsAsDesigned) {
   EXPECT_EQ(dialog_->windowTitle(), QStringLiteral("画像情報"));
   EXPECT_EQ(dialog_->objectName(), QStringLiteral("FormInfo"));
+  EXPECT_FALSE(dialog_->windowFlags() &
+               (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   EXPECT_EQ(Child<QLabel>("ImageThumbnail")->geometry(), QRect(8, 8, 105, 105));
-  EXPECT_EQ(Child<QPlainTextEdit>("MemoExif")->geometry(), QRect(8, 128, 337, 163));
+  // Without a window frame (the offscreen platform) the client area is the whole outer height,
+  // and the Exif text takes the height a title bar would have.
+  EXPECT_EQ(Child<QPlainTextEdit>("MemoExif")->geometry(), QRect(8, 128, 337, 163 + 364 - 335));
   EXPECT_EQ(Child<QPlainTextEdit>("MemoInfo")->geometry(), QRect(128, 8, 217, 105));
   auto* ok = Child<QPushButton>("ButtonOK");
   EXPECT_EQ(ok->text(), QStringLiteral("確認"));
@@ -118,6 +122,33 @@ TEST_F(InfoDialog, CameraJpegShowsSectionsAndTraceAsRead) {
   }
   EXPECT_FALSE(Child<QPlainTextEdit>("MemoExif")->toPlainText().contains(QChar(0)));
   EXPECT_FALSE(Child<QLabel>("ImageThumbnail")->pixmap().isNull());
+}
+
+// The heights are outer ones: once the window is framed (the offscreen platform draws a thin
+// frame) the frame comes off the client area. With the Exif text the design size is the
+// smallest and the dialog can be enlarged: the text grows and the button follows the corner.
+// Without it there is nothing to grow.
+TEST_F(InfoDialog, OuterHeightsAndEnlarging) {
+  ASSERT_TRUE(dialog_->Fill(CameraJpeg()));
+  dialog_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
+  const int frame = dialog_->frameGeometry().height() - dialog_->height();
+  ASSERT_GT(frame, 0);
+  EXPECT_EQ(dialog_->frameGeometry().height(), 364);
+  EXPECT_EQ(dialog_->minimumSize(), QSize(355, 364 - frame));
+  dialog_->resize(600, 700);
+  EXPECT_EQ(dialog_->size(), QSize(600, 700));
+  EXPECT_EQ(Child<QPlainTextEdit>("MemoExif")->geometry(), QRect(8, 128, 582, 528));
+  EXPECT_EQ(Child<QPlainTextEdit>("MemoInfo")->geometry(), QRect(128, 8, 462, 105));
+  EXPECT_EQ(Child<QPushButton>("ButtonOK")->geometry(), QRect(515, 667, 75, 25));
+  dialog_->resize(300, 300);
+  EXPECT_EQ(dialog_->size(), QSize(355, 364 - frame));
+
+  ASSERT_TRUE(dialog_->Fill(Png()));
+  EXPECT_EQ(dialog_->frameGeometry().height(), 186);
+  EXPECT_EQ(dialog_->minimumSize(), dialog_->maximumSize());
+  EXPECT_EQ(Child<QPlainTextEdit>("MemoInfo")->geometry(), QRect(128, 8, 217, 105));
+  EXPECT_EQ(Child<QPushButton>("ButtonOK")->geometry(), QRect(270, 186 - frame - 33, 75, 25));
 }
 
 TEST_F(InfoDialog, JpegWithoutExifShowsTheTraceAlone) {

@@ -244,6 +244,22 @@ TEST_F(ComposerFixture, UnreadablePicture) {
   EXPECT_EQ(Written(), std::make_pair(0, 0));
 }
 
+// The rotation's way in: a picture it would pass over leaves the desktop untouched in every
+// style, also in those that hand the file over unread.
+TEST_F(ComposerFixture, OnlyAReadablePictureReachesTheDesktop) {
+  const std::string text = temp_.file("notes.jpg");
+  std::ofstream(text) << "not a picture\n";
+  for (int style : {4, 6, 7}) {
+    UseStyle(style);
+    EXPECT_EQ(composer_.ChangeWallpaperIfReadable(temp_.file("gone.jpg")), ChangeResult::Missing);
+    EXPECT_EQ(composer_.ChangeWallpaperIfReadable(text), ChangeResult::Unreadable);
+  }
+  EXPECT_TRUE(desktop_.calls().empty());
+  UseStyle(4);
+  EXPECT_EQ(composer_.ChangeWallpaperIfReadable(Picture(40, 30)), ChangeResult::Changed);
+  EXPECT_EQ(desktop_.calls().size(), 2u);
+}
+
 TEST_F(ComposerFixture, UnreadablePictureKeepsTheDesktopColour) {
   const std::string text = temp_.file("notes.png");
   std::ofstream(text) << "not a picture\n";

@@ -192,7 +192,7 @@ TEST_F(LibraryTest, MovesAtTheEndsChangeNothing) {
   EXPECT_EQ(db_.currentPictureRow(), 1);
   EXPECT_EQ(db_.currentPicture()->path, "/A/2");
   EXPECT_EQ(cursorPaths(), (Paths{"/A/0", "/A/2", "/A/1"}));
-  EXPECT_EQ(db_.ReadCategoryPaths(a), (Paths{"/A/0", "/A/2", "/A/1"}));
+  EXPECT_EQ(db_.ReadEnabledPaths(a), (Paths{"/A/0", "/A/2", "/A/1"}));
 }
 
 TEST_F(LibraryTest, DeletingAGroupDeletesItsPicturesAndRenumbers) {
@@ -223,7 +223,7 @@ TEST_F(LibraryTest, DeletingAGroupDeletesItsPicturesAndRenumbers) {
   EXPECT_EQ(db_.currentCategoryRow(), -1);
   EXPECT_EQ(db_.Category_id(), 0);
   EXPECT_EQ(db_.pictureCount(), 0);
-  EXPECT_TRUE(db_.ReadAllPaths().empty());
+  EXPECT_TRUE(db_.ReadAllEnabledPaths().empty());
   // Without a group, nothing can be added to one.
   EXPECT_EQ(db_.AppendPictures({"/x.jpg"}), 0);
   EXPECT_FALSE(db_.DeletePicture());
@@ -313,6 +313,25 @@ TEST_F(LibraryTest, CheckAvailableThenDisableErase) {
   EXPECT_EQ(db_.currentPictureRow(), -1);
 }
 
+// Only 1 means on: the toggle turns anything else on, and DisableErase deletes anything else.
+TEST_F(LibraryTest, RotationListsLeaveSwitchedOffPicturesOut) {
+  const RowId sea = addGroup("Sea", 4);
+  const RowId off = addGroup("Off", 1);
+  db_.SelectCategory(0);
+  db_.SelectPicture(1);
+  ASSERT_TRUE(db_.TogglePictureEnabled());
+  sql("UPDATE Pictures SET enabled = 2 WHERE path = '/Sea/2'");
+  sql("UPDATE Pictures SET enabled = NULL WHERE path = '/Sea/3'");
+  sql("UPDATE Pictures SET enabled = 0 WHERE path = '/Off/0'");
+
+  EXPECT_EQ(db_.ReadEnabledPaths(sea), Paths{"/Sea/0"});
+  EXPECT_TRUE(db_.ReadEnabledPaths(off).empty());
+  EXPECT_EQ(db_.ReadAllEnabledPaths(), Paths{"/Sea/0"});
+  // The flags are only read: the group dialog still lists and shows every picture.
+  EXPECT_EQ(pictures(sea), "/Sea/0:0 /Sea/1:1- /Sea/2:2- /Sea/3:3- ");
+  EXPECT_EQ(db_.pictureCount(), 4);
+}
+
 TEST_F(LibraryTest, AllGroupsListRunsByGroupIdNotDisplayOrder) {
   const RowId older = addGroup("Older", 2);
   const RowId newer = addGroup("Newer", 2);
@@ -321,10 +340,10 @@ TEST_F(LibraryTest, AllGroupsListRunsByGroupIdNotDisplayOrder) {
   db_.SelectCategory(1);
   db_.MovePicture(Direction::Down);
 
-  EXPECT_EQ(db_.ReadAllPaths(), (Paths{"/Older/1", "/Older/0", "/Newer/0", "/Newer/1"}));
-  EXPECT_EQ(db_.ReadCategoryPaths(newer), (Paths{"/Newer/0", "/Newer/1"}));
-  EXPECT_EQ(db_.ReadCategoryPaths(older), (Paths{"/Older/1", "/Older/0"}));
-  EXPECT_TRUE(db_.ReadCategoryPaths(-1).empty());
+  EXPECT_EQ(db_.ReadAllEnabledPaths(), (Paths{"/Older/1", "/Older/0", "/Newer/0", "/Newer/1"}));
+  EXPECT_EQ(db_.ReadEnabledPaths(newer), (Paths{"/Newer/0", "/Newer/1"}));
+  EXPECT_EQ(db_.ReadEnabledPaths(older), (Paths{"/Older/1", "/Older/0"}));
+  EXPECT_TRUE(db_.ReadEnabledPaths(-1).empty());
   // Reading the lists moves neither cursor.
   EXPECT_EQ(db_.Category_id(), older);
   EXPECT_EQ(db_.currentPictureRow(), 1);
@@ -374,7 +393,7 @@ TEST_F(LibraryTest, PagedRowsMatchTheStoredOrderAfterChanges) {
   EXPECT_EQ(db_.pictureAt(n - 1)->path, "/Big/999");
   EXPECT_FALSE(db_.pictureAt(n).has_value());
   EXPECT_FALSE(db_.pictureAt(-1).has_value());
-  EXPECT_EQ(cursorPaths(), db_.ReadCategoryPaths(big));
+  EXPECT_EQ(cursorPaths(), db_.ReadEnabledPaths(big));
   for (int row = 0; row < n; ++row) ASSERT_EQ(db_.pictureAt(row)->order, row);
 
   // A change in one page is seen in every later page.
@@ -383,7 +402,7 @@ TEST_F(LibraryTest, PagedRowsMatchTheStoredOrderAfterChanges) {
   ASSERT_EQ(db_.pictureCount(), n - 1);
   EXPECT_EQ(db_.pictureAt(300)->path, "/Big/301");
   for (int row = 0; row < n - 1; ++row) ASSERT_EQ(db_.pictureAt(row)->order, row);
-  EXPECT_EQ(cursorPaths(), db_.ReadCategoryPaths(big));
+  EXPECT_EQ(cursorPaths(), db_.ReadEnabledPaths(big));
 
   // Ties in "order" (the id decides) and NULLs, as another program may leave them: the rows
   // come in the stored order whether read forward, backward or after a jump.
@@ -393,7 +412,7 @@ TEST_F(LibraryTest, PagedRowsMatchTheStoredOrderAfterChanges) {
   for (const RowId filter : {big, RowId{-1}}) {
     SCOPED_TRACE(filter);
     db_.FilterPictures(filter);
-    const Paths expected = filter < 0 ? db_.ReadAllPaths() : db_.ReadCategoryPaths(big);
+    const Paths expected = filter < 0 ? db_.ReadAllEnabledPaths() : db_.ReadEnabledPaths(big);
     ASSERT_EQ(db_.pictureCount(), static_cast<int>(expected.size()));
     Paths backward(expected.size());
     for (int row = db_.pictureCount() - 1; row >= 0; --row) {

@@ -260,44 +260,64 @@ TEST_F(GroupDialogTest, ChangesInTheActiveGroupReloadTheRotationAndKeepThePictur
   click("ButtonPictureDel");
   EXPECT_EQ(core.Pictures(), (Paths{"/A/0", "/A/2"}));
 
-  // Disabled pictures still take part in the rotation; the toggled one stays current.
+  // A switched-off picture leaves the rotation, and comes back when switched on; the toggled
+  // one stays current.
   db.SelectPicture(0);
   click("ButtonPictureEnable");
   EXPECT_EQ(db.currentPicture()->enabled, 0);
   EXPECT_EQ(db.currentPictureRow(), 0);
   EXPECT_EQ(control<QTableView>("DBGridPictures")->model()->index(0, 1).data().toString(),
             QStringLiteral("0"));
+  EXPECT_EQ(core.Pictures(), Paths{"/A/2"});
+  click("ButtonPictureEnable");
   EXPECT_EQ(core.Pictures(), (Paths{"/A/0", "/A/2"}));
+  click("ButtonPictureEnable");
 
-  // Erasing the disabled ones does not reload the rotation.
+  // Erasing the disabled ones leaves the rotation as it was.
   pics->PMP_DisableEraseClick();
   EXPECT_EQ(db.pictureCount(), 1);
-  EXPECT_EQ(core.Pictures(), (Paths{"/A/0", "/A/2"}));
+  EXPECT_EQ(core.Pictures(), Paths{"/A/2"});
+
+  // The availability check switches off the picture whose file is missing.
+  pics->PMP_CheckAvailableClick();
+  EXPECT_EQ(db.currentPicture()->enabled, 0);
+  EXPECT_TRUE(core.Pictures().empty());
 }
 
 TEST_F(GroupDialogTest, StartUpLoadsTheRotationInSequentialOrderOrWithShuffle) {
   struct Case {
     bool rnd, shuffle;
+    Paths restored;
     Paths expected;
+    std::int32_t positionAfter;
   } cases[] = {
-      {false, false, {"/A/0", "/A/1"}},
-      {true, true, {"/A/1", "/A/0"}},  // shuffled by the scripted draws
-      {true, false, {"restored"}},     // random order keeps the list read from the file
+      {false, false, {"/A/2", "/A/0"}, {"/A/0", "/A/2"}, 1},
+      {true, true, {"/A/2", "/A/0"}, {"/A/2", "/A/0"}, 1},  // shuffled by the scripted draws
+      // Random order keeps the list read from the file, without the switched-off picture and
+      // one deleted since; the position stays on the same picture.
+      {true, false, {"/A/2", "/A/1", "/gone", "/A/0"}, {"/A/2", "/A/0"}, 1},
+      // Nothing of it left: built anew, like any rebuild keeping a position inside the list.
+      {true, false, {"/gone"}, {"/A/2", "/A/0"}, 1},
   };
   {
     makePics();
-    addGroup("A", 2);
+    addGroup("A", 3);
+    db.SelectPicture(1);
+    db.TogglePictureEnabled();
     pics.reset();
   }
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.restored));
     core.settings().Category = "A";
     core.settings().RB_Seq = !c.rnd;
     core.settings().RB_Rnd = c.rnd;
     core.settings().Shuffle = c.shuffle;
-    core.Pictures() = {"restored"};
+    core.Pictures() = c.restored;
+    core.settings().CurrentPictureNo = c.restored.size() > 2 ? 3 : 1;
     random = testing::ScriptedRandom({1, 1});
     makePics();
     EXPECT_EQ(core.Pictures(), c.expected);
+    EXPECT_EQ(core.settings().CurrentPictureNo, c.positionAfter);
     pics.reset();
   }
 }

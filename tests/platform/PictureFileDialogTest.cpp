@@ -1,9 +1,10 @@
 // The open-picture dialog: the picture under the file list's cursor is previewed beside the
-// list, decoded at the preview's size.
+// list, decoded at the preview's size; the folder it opens in.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QTest>
 #include <filesystem>
 
@@ -82,6 +83,27 @@ TEST(PictureFileDialogTest, PreviewsThePictureUnderTheListCursor) {
     }
     EXPECT_EQ(dialog.preview()->image().pixelColor(5, 5), QColor(255, 0, 0));
   }
+}
+
+// The folder of the current picture first, then the one a picture was last chosen from, then
+// the home folder; a folder that has gone away is passed over.
+TEST(PictureFileDialogTest, StartsInTheFolderOfTheCurrentOrTheLastPicture) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("current"));
+  std::filesystem::create_directory(dir.file("last"));
+  const QString current = QString::fromStdString(dir.file("current/a.jpg"));
+  const QString last = QString::fromStdString(dir.file("last"));
+  const QString gone = QString::fromStdString(dir.file("gone/b.jpg"));
+
+  EXPECT_EQ(PictureDialogFolder(QString()), QDir::homePath());
+  EXPECT_EQ(PictureDialogFolder(gone), QDir::homePath());
+  EXPECT_EQ(PictureDialogFolder(current), QString::fromStdString(dir.file("current")));
+  RememberPictureFolder(last + QStringLiteral("/c.png"));
+  EXPECT_EQ(PictureDialogFolder(current), QString::fromStdString(dir.file("current")));
+  EXPECT_EQ(PictureDialogFolder(QString()), last);
+  EXPECT_EQ(PictureDialogFolder(gone), last);
+  std::filesystem::remove(dir.file("last"));
+  EXPECT_EQ(PictureDialogFolder(QString()), QDir::homePath());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/qt/PictureFileDialog.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QImageReader>
@@ -17,7 +18,29 @@ namespace {
 constexpr int kPreviewWidth = 200;
 constexpr int kPreviewHeight = 150;
 
+QString& LastPictureFolder() {
+  static QString folder;
+  return folder;
+}
+
+bool IsFolder(const QString& path) {
+  return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
 }  // namespace
+
+QString PictureDialogFolder(const QString& currentPicture) {
+  if (!currentPicture.isEmpty()) {
+    const QString folder = QFileInfo(currentPicture).absolutePath();
+    if (IsFolder(folder)) return folder;
+  }
+  if (IsFolder(LastPictureFolder())) return LastPictureFolder();
+  return QDir::homePath();
+}
+
+void RememberPictureFolder(const QString& chosenFile) {
+  if (!chosenFile.isEmpty()) LastPictureFolder() = QFileInfo(chosenFile).absolutePath();
+}
 
 QString PictureFileFilter() {
   // Our own decoders first, then whatever Qt's image plugins add.
@@ -63,17 +86,23 @@ void PictureFileDialog::showPreview(const QString& path) {
   preview_->setImage(ToImage(bmp));
 }
 
-QString ChoosePictureFile(QWidget* parent) {
+QString ChoosePictureFile(QWidget* parent, const QString& currentPicture) {
   PictureFileDialog dialog(parent, false);
+  dialog.setDirectory(PictureDialogFolder(currentPicture));
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList files = dialog.selectedFiles();
-  return files.isEmpty() ? QString() : files.first();
+  if (files.isEmpty()) return {};
+  RememberPictureFolder(files.first());
+  return files.first();
 }
 
 QStringList ChoosePictureFiles(QWidget* parent) {
   PictureFileDialog dialog(parent, true);
+  dialog.setDirectory(PictureDialogFolder(QString()));
   if (dialog.exec() != QDialog::Accepted) return {};
-  return dialog.selectedFiles();
+  const QStringList files = dialog.selectedFiles();
+  if (!files.isEmpty()) RememberPictureFolder(files.first());
+  return files;
 }
 
 }  // namespace tapestra

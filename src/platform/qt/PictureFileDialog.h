@@ -29,8 +29,16 @@ class PictureFileDialog final : public QFileDialog {
   PicturePreview* preview_ = nullptr;
 };
 
-// The dialogs as the commands use them; an empty result means cancelled.
-QString ChoosePictureFile(QWidget* parent);
+// Where the open-picture dialogs start: the folder of the current picture, else the folder
+// the last picture was chosen from in this run, else the home folder; never the working folder
+// the program happened to be started in. currentPicture may be empty.
+QString PictureDialogFolder(const QString& currentPicture);
+// Remembers the folder of a chosen file for PictureDialogFolder.
+void RememberPictureFolder(const QString& chosenFile);
+
+// The dialogs as the commands use them, starting in PictureDialogFolder; an empty result means
+// cancelled.
+QString ChoosePictureFile(QWidget* parent, const QString& currentPicture);
 QStringList ChoosePictureFiles(QWidget* parent);
 
 }  // namespace tapestra

@@ -70,8 +70,8 @@ constexpr int kShownLookingMs = 4000;
 
 }  // namespace
 
-TrayWatch::TrayWatch(QString toolTip, QMenu* menu, Activated activated)
-    : toolTip_(std::move(toolTip)), menu_(menu), activated_(std::move(activated)) {
+TrayWatch::TrayWatch(QString toolTip, QMenu* menu, std::function<void()> open)
+    : title_(toolTip), toolTip_(std::move(toolTip)), menu_(menu), open_(std::move(open)) {
   timer_.setInterval(kLookingMs);
   QObject::connect(&timer_, &QTimer::timeout, [this] { look(statusNotifierHost_); });
 }
@@ -118,9 +118,16 @@ void TrayWatch::apply(const TrayPlan& plan) {
     qtIcon_ = std::make_unique<QSystemTrayIcon>(icon_);
     qtIcon_->setToolTip(toolTip_);
     qtIcon_->setContextMenu(menu_);
+    // Qt's StatusNotifier icon reports the host's Activate call as Trigger; on an XEmbed tray
+    // a Trigger is only the first click of a double click. Queued: Qt answers the host's call
+    // only when the signal returns, and the host must not wait for a modal dialog to close.
+    const QSystemTrayIcon::ActivationReason opening = plan.qtIcon == TrayKind::StatusNotifier
+                                                          ? QSystemTrayIcon::Trigger
+                                                          : QSystemTrayIcon::DoubleClick;
     QObject::connect(qtIcon_.get(), &QSystemTrayIcon::activated, qtIcon_.get(),
-                     [this](QSystemTrayIcon::ActivationReason r) {
-                       if (activated_) activated_(r);
+                     [this, opening](QSystemTrayIcon::ActivationReason r) {
+                       if (r == opening && open_)
+                         QMetaObject::invokeMethod(&timer_, open_, Qt::QueuedConnection);
                      });
     qtIcon_->show();
     qtKind_ = plan.qtIcon;
@@ -134,9 +141,9 @@ void TrayWatch::apply(const TrayPlan& plan) {
       if (menu_ != nullptr) menu_->popup(at);
     };
     handlers.activate = [this] {
-      if (activated_) activated_(QSystemTrayIcon::Trigger);
+      if (open_) open_();
     };
-    ownItem_ = std::make_unique<StatusNotifierItem>(QStringLiteral("tapestra"), toolTip_,
+    ownItem_ = std::make_unique<StatusNotifierItem>(QStringLiteral("tapestra"), title_,
                                                     std::move(handlers));
     ownItem_->setIcon(icon_);
     ownItem_->setToolTip(toolTip_);
@@ -153,6 +160,13 @@ void TrayWatch::apply(const TrayPlan& plan) {
     std::cerr << "tapestra: no system tray is available yet; the icon appears when one starts\n";
     toldNoTray_ = true;
   }
+}
+
+void TrayWatch::setToolTip(const QString& toolTip) {
+  if (toolTip == toolTip_) return;
+  toolTip_ = toolTip;
+  if (qtIcon_ != nullptr) qtIcon_->setToolTip(toolTip_);
+  if (ownItem_ != nullptr) ownItem_->setToolTip(toolTip_);
 }
 
 void TrayWatch::setIcon(const QIcon& icon) {

@@ -21,10 +21,9 @@ class StatusNotifierItem;
 // says so once on standard error and waits.
 class TrayWatch {
  public:
-  using Activated = std::function<void(QSystemTrayIcon::ActivationReason)>;
-
-  // The menu opens on a right click.
-  TrayWatch(QString toolTip, QMenu* menu, Activated activated);
+  // The menu opens on a right click. open runs on a double click on an XEmbed icon, and on a
+  // StatusNotifier host's Activate call (a left click there): those hosts send no double click.
+  TrayWatch(QString toolTip, QMenu* menu, std::function<void()> open);
   ~TrayWatch();
   TrayWatch(const TrayWatch&) = delete;
   TrayWatch& operator=(const TrayWatch&) = delete;
@@ -34,15 +33,18 @@ class TrayWatch {
   // seconds while one does (an idle program should hardly ever wake up).
   void start();
   void setIcon(const QIcon& icon);
+  // The icon's tooltip from now on; the StatusNotifier title stays the first one.
+  void setToolTip(const QString& toolTip);
 
  private:
   void look(bool statusNotifierHost);
   void askStatusNotifierHost();
   void apply(const TrayPlan& plan);
 
+  QString title_;  // the first tooltip, the program's name
   QString toolTip_;
   QMenu* menu_;
-  Activated activated_;
+  std::function<void()> open_;
   QIcon icon_;
   std::unique_ptr<QSystemTrayIcon> qtIcon_;
   TrayKind qtKind_ = TrayKind::None;

@@ -8,8 +8,9 @@ constexpr std::uint32_t kReplacement = 0xFFFD;
 
 // UTF-8 with "maximal subparts" replaced: a lead byte and the continuation bytes that could
 // still complete it form one ill-formed unit and give one U+FFFD; the byte that breaks the
-// sequence is read again as the start of the next one.
-void DecodeUtf8(const std::uint8_t* d, std::size_t n, std::string& out) {
+// sequence is read again as the start of the next one. False when anything was replaced.
+bool DecodeUtf8(const std::uint8_t* d, std::size_t n, std::string& out) {
+  bool wellFormed = true;
   std::size_t i = 0;
   while (i < n) {
     const std::uint8_t b = d[i];
@@ -36,6 +37,7 @@ void DecodeUtf8(const std::uint8_t* d, std::size_t n, std::string& out) {
       if (b == 0xF4) high = 0x8F;  // above U+10FFFF
     } else {
       AppendUtf8(kReplacement, out);
+      wellFormed = false;
       ++i;
       continue;
     }
@@ -51,9 +53,11 @@ void DecodeUtf8(const std::uint8_t* d, std::size_t n, std::string& out) {
       AppendUtf8(cp, out);
     } else {
       AppendUtf8(kReplacement, out);
+      wellFormed = false;
     }
     i += k;
   }
+  return wellFormed;
 }
 
 void DecodeUtf16(const std::uint8_t* d, std::size_t n, bool bigEndian, std::string& out) {
@@ -111,6 +115,16 @@ bool DecodeText(Charset charset, const std::uint8_t* data, std::size_t size, std
     case Charset::Utf8:
       DecodeUtf8(data, size, out);
       return true;
+    case Charset::Utf8OrShiftJis: {
+      std::string utf8;
+      // Without a Shift_JIS converter the UTF-8 reading, marks and all, is still the better one.
+      if (!DecodeUtf8(data, size, utf8) &&
+          charset_detail::DecodeWithSystem(Charset::ShiftJis, data, size, out)) {
+        return true;
+      }
+      out += utf8;
+      return true;
+    }
     case Charset::Utf16Le:
     case Charset::Utf16Be:
       DecodeUtf16(data, size, charset == Charset::Utf16Be, out);

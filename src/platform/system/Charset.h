@@ -16,6 +16,9 @@ enum class Charset {
   EucJp,
   ShiftJis,  // with the vendor extensions of code page 932
   Utf8,
+  // Text whose character set nobody named: UTF-8 when the bytes are valid UTF-8, else Shift_JIS
+  // (code page 932), the two a Japanese picture file most likely holds.
+  Utf8OrShiftJis,
   Utf16Le,
   Utf16Be,
 };
