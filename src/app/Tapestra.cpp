@@ -19,6 +19,7 @@
 #include "library/UnitPics.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/picture/PictureDecoder.h"
+#include "platform/qt/MonitorWatch.h"
 #include "platform/qt/QtTranslations.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Random.h"
@@ -41,6 +42,19 @@ class ComposerChanger final : public WallpaperChanger {
   ChangeResult ChangeWallpaper(const std::string& fileName) override {
     return composer_ != nullptr ? composer_->ChangeWallpaperIfReadable(fileName)
                                 : ChangeResult::Refused;
+  }
+  MonitorCount Monitors() override {
+    const std::vector<Monitor> monitors = InReadingOrder(desktop_.monitors());
+    const Monitor* primary = PrimaryMonitor(monitors);
+    if (primary == nullptr) return {};
+    return {static_cast<int>(monitors.size()), static_cast<int>(primary - monitors.data())};
+  }
+  std::optional<ChangeResult> WhyNotShowable(const std::string& fileName) override {
+    return WallpaperComposer::WhyNotShowable(fileName);
+  }
+  ChangeResult ChangeWallpapers(const std::vector<std::string>& files) override {
+    if (composer_ == nullptr) return ChangeResult::Refused;
+    return composer_->ChangeWallpapers(files) ? ChangeResult::Changed : ChangeResult::Refused;
   }
   void ChangeBackground(TColor colour) {
     if (composer_ != nullptr) composer_->ChangeBackground(colour);
@@ -232,6 +246,9 @@ int main(int argc, char* argv[]) {
   if (!exitRequested) {
     // The start-up change comes after the library is loaded, so "at start" shows a picture.
     FormMain->StartSchedule();
+    // A monitor plugged in, unplugged, turned or rescaled: the pictures shown are made again
+    // for the new layout, once the burst of changes has settled.
+    MonitorWatch monitorWatch([&FormMain] { FormMain->core().MonitorsChanged(); });
     InstallTerminationHandler([&FormMain] { FormMain->ExitFromSignal(); });
     status = QApplication::exec();
   }

@@ -198,6 +198,7 @@ void AppCore::ApplyOrderAndTiming(const OrderAndTiming& chosen) {
   s.FM_M = chosen.FM_M;
   s.TO_H = chosen.TO_H;
   s.TO_M = chosen.TO_M;
+  s.PerMonitor = chosen.PerMonitor;
 }
 
 void AppCore::WriteAutoIni() {
@@ -206,6 +207,7 @@ void AppCore::WriteAutoIni() {
 
 void AppCore::LoadWallpaperByHand(const std::string& fileName) {
   settings_.CurrentPicture = fileName;
+  currentPictures_.clear();
   skipNotice_.clear();
   changer_.ChangeWallpaper(fileName);
   TurnAutoChangeOff();
@@ -302,7 +304,51 @@ void AppCore::TakePictureAtPosition() {
   }
 }
 
+int AppCore::MonitorsTakingPictures() {
+  return settings_.PerMonitor ? std::max(1, changer_.Monitors().count) : 1;
+}
+
+void AppCore::ShowOnEveryMonitor(const MonitorCount& monitors) {
+  const int n = static_cast<int>(pictures_.size());
+  std::vector<std::string> files;
+  std::vector<std::pair<ChangeResult, std::string>> skipped;
+  // One picture per monitor, unusable ones passed over, at most once round the list: a list
+  // shorter than the monitors repeats on the rest.
+  for (int taken = 0; taken < n && static_cast<int>(files.size()) < monitors.count; ++taken) {
+    TakePictureAtPosition();
+    if (settings_.CurrentPicture.empty()) break;
+    if (const auto why = changer_.WhyNotShowable(settings_.CurrentPicture)) {
+      skipped.emplace_back(*why, settings_.CurrentPicture);
+      continue;
+    }
+    files.push_back(settings_.CurrentPicture);
+  }
+  settings_.CurrentPicture.clear();
+  currentPictures_.clear();
+  if (!files.empty() && changer_.ChangeWallpapers(files) != ChangeResult::Refused) {
+    settings_.CurrentPicture = files[static_cast<std::size_t>(monitors.primary) % files.size()];
+    currentPictures_ = std::move(files);
+  }
+  skipNotice_ = NoticeOfSkipped(skipped);
+  noRndFlag_ = false;
+  WriteIni();
+}
+
+void AppCore::MonitorsChanged() {
+  if (settings_.CurrentPicture.empty()) return;
+  if (settings_.PerMonitor && changer_.Monitors().count > 1 && !currentPictures_.empty()) {
+    changer_.ChangeWallpapers(currentPictures_);
+  } else {
+    changer_.ChangeWallpaper(settings_.CurrentPicture);
+  }
+}
+
 void AppCore::ShowFromPosition(Direction direction) {
+  if (settings_.PerMonitor) {
+    const MonitorCount monitors = changer_.Monitors();
+    if (monitors.count > 1) return ShowOnEveryMonitor(monitors);
+  }
+  currentPictures_.clear();
   const int n = static_cast<int>(pictures_.size());
   std::vector<std::pair<ChangeResult, std::string>> skipped;
   // A picture that cannot be shown gives way to its neighbour in the direction of travel, at
@@ -330,7 +376,8 @@ void AppCore::PM_PrevClick() {
   const int n = static_cast<int>(pictures_.size());
   if (n == 0) return;
   // Counted wide: a hand-edited position near the ends of the integer range must not overflow.
-  std::int64_t position = std::int64_t{settings_.CurrentPictureNo} - 2;
+  // Back over the pictures shown now and the ones before them: one per monitor taking one.
+  std::int64_t position = std::int64_t{settings_.CurrentPictureNo} - 2 * MonitorsTakingPictures();
   if (position < 0) position += n;
   // A one-entry list would land on -1 and show nothing; wrap it onto the list instead.
   if (position < 0) position = (position % n + n) % n;

@@ -34,6 +34,7 @@ struct OrderAndTiming {
   std::int32_t FM_M = 0;
   std::int32_t TO_H = 0;
   std::int32_t TO_M = 0;
+  bool PerMonitor = false;
 };
 
 // The main window's logic without any window: the settings model, the tray menu states, the
@@ -107,8 +108,12 @@ class AppCore {
   DesktopWidgets& widgets() { return widgets_; }
 
   // One rotation step: shows the picture at CurrentPictureNo and moves on; a missing or
-  // unreadable picture gives way to the next one.
+  // unreadable picture gives way to the next one. With PerMonitor and several monitors, the
+  // next showable picture for each monitor in turn.
   void SetWallpaper();
+  // The monitors changed: the pictures shown now are made again for the new layout, without a
+  // step of the rotation.
+  void MonitorsChanged();
   void RandomizeList(std::vector<std::string>& list);
   void RestartSchedule();
 
@@ -132,6 +137,9 @@ class AppCore {
   enum class Direction { Forward, Backward };
   void TakePictureAtPosition();
   void ShowFromPosition(Direction direction);
+  // PerMonitor with several monitors: takes the next showable picture for each monitor.
+  void ShowOnEveryMonitor(const MonitorCount& monitors);
+  int MonitorsTakingPictures();
 
   const Clock& clock_;
   Random& random_;
@@ -147,6 +155,8 @@ class AppCore {
   bool flag1_ = false;
   bool noRndFlag_ = false;
   std::string skipNotice_;
+  // What each monitor shows after a change with PerMonitor (reading order); empty otherwise.
+  std::vector<std::string> currentPictures_;
 };
 
 }  // namespace tapestra

@@ -29,7 +29,7 @@ const Key kAutoKeys[] = {
     {"EverydayH", &Settings::DayH},     {"EverydayM", &Settings::DayM},
     {"ChangeOmit", &Settings::CB_Omit}, {"OmitFromH", &Settings::FM_H},
     {"OmitFromM", &Settings::FM_M},     {"OmitToH", &Settings::TO_H},
-    {"OmitToM", &Settings::TO_M},
+    {"OmitToM", &Settings::TO_M},       {"PerMonitor", &Settings::PerMonitor},
 };
 
 // Section Settings after "ResizeMode", in the order it is written.

@@ -2,6 +2,7 @@
 // The small interfaces through which the features meet the core: the composer, the picture
 // library and the desktop widgets are wired in by the program entry.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,27 @@ enum class ChangeResult {
   Refused,     // the desktop did not take it
 };
 
+// The monitors as the rotation sees them: how many there are, and which of them, counted in
+// reading order (left to right, then top to bottom), is the primary one.
+struct MonitorCount {
+  int count = 1;
+  int primary = 0;
+};
+
 // Makes a picture file the wallpaper (the composer).
 class WallpaperChanger {
  public:
   virtual ~WallpaperChanger() = default;
   virtual ChangeResult ChangeWallpaper(const std::string& fileName) = 0;
+
+  // For a wallpaper of its own on each monitor; a changer that knows no monitors has one.
+  virtual MonitorCount Monitors() { return {}; }
+  // Why the file could not be shown (Missing, Unreadable); nothing when it could.
+  virtual std::optional<ChangeResult> WhyNotShowable(const std::string&) { return std::nullopt; }
+  // Each monitor its own picture, files[i] on the i-th monitor in reading order.
+  virtual ChangeResult ChangeWallpapers(const std::vector<std::string>& files) {
+    return files.empty() ? ChangeResult::Refused : ChangeWallpaper(files.front());
+  }
 };
 
 // What the rotation needs from the picture library: the paths of the switched-on pictures of

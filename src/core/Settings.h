@@ -70,6 +70,8 @@ struct Settings {
   std::int32_t FM_M = 0;
   std::int32_t TO_H = 0;
   std::int32_t TO_M = 0;
+  // Each monitor its own picture from the rotation (section Auto's last key).
+  bool PerMonitor = false;
 
   // Settings
   TResizeMode ResizeMode = TResizeMode::rmBilinear;

@@ -304,10 +304,15 @@ bool WallpaperComposer::ChangeWallpapers(const std::vector<std::string>& files) 
   return desktop_.setMonitorWallpapers(shares, settings_.OriginalFile);
 }
 
-ChangeResult WallpaperComposer::ChangeWallpaperIfReadable(const std::string& FileName) {
+std::optional<ChangeResult> WallpaperComposer::WhyNotShowable(const std::string& FileName) {
   if (!FileExists(FileName)) return ChangeResult::Missing;
   int width = 0, height = 0;
   if (!ReadPictureSize(FileName, width, height)) return ChangeResult::Unreadable;
+  return std::nullopt;
+}
+
+ChangeResult WallpaperComposer::ChangeWallpaperIfReadable(const std::string& FileName) {
+  if (const auto why = WhyNotShowable(FileName)) return *why;
   return ChangeWallpaper(FileName) ? ChangeResult::Changed : ChangeResult::Refused;
 }
 

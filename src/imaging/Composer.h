@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ class WallpaperComposer {
   // desktop is not touched at all (a handed-over file would show as a blank desktop), and the
   // result says why.
   ChangeResult ChangeWallpaperIfReadable(const std::string& FileName);
+  // Missing or Unreadable for a file ChangeWallpaperIfReadable would not show; else nothing.
+  static std::optional<ChangeResult> WhyNotShowable(const std::string& FileName);
 
   // Replaces BMP by the screen-size composition: the picture fitted into the screen over a
   // blurred, contrast-reduced stretch of itself. False (BMP unchanged) when the picture

@@ -63,6 +63,7 @@ void TFormAuto::FormShow() {
   ui_->RadioButtonSeq->setChecked(s.RB_Seq);
   ui_->RadioButtonRnd->setChecked(s.RB_Rnd);
   ui_->CheckBoxShuffle->setChecked(s.Shuffle);
+  ui_->CheckBoxPerMonitor->setChecked(s.PerMonitor);
   // A hand-edited file may set several timing flags (ChangeHr=1 added beside ChangeOS=1): the
   // button shown is the mode in force, the first true flag in the scheduler's order, so that
   // closing the dialog unchanged keeps it. The group stops excluding while it is filled, or a
@@ -117,6 +118,7 @@ void TFormAuto::ButtonCloseClick() {
   chosen.FM_M = ui_->SpinEditFmM->value();
   chosen.TO_H = ui_->SpinEditToH->value();
   chosen.TO_M = ui_->SpinEditToM->value();
+  chosen.PerMonitor = ui_->CheckBoxPerMonitor->isChecked();
   core_.ApplyOrderAndTiming(chosen);
   // No group chosen yet: the one shown in the list. With an empty list there is none to take
   // and the rotation stays as it is.

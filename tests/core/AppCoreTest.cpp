@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 
 #include "Fakes.h"
 #include "core/AppCore.h"
@@ -28,8 +29,20 @@ class TimedChanger final : public WallpaperChanger {
     times.push_back(clock_.now());
     return ChangeResult::Changed;
   }
+  MonitorCount Monitors() override { return monitors; }
+  std::optional<ChangeResult> WhyNotShowable(const std::string& fileName) override {
+    const auto outcome = outcomes.find(fileName);
+    if (outcome == outcomes.end() || outcome->second == ChangeResult::Refused) return std::nullopt;
+    return outcome->second;
+  }
+  ChangeResult ChangeWallpapers(const std::vector<std::string>& files) override {
+    perMonitor.push_back(files);
+    return ChangeResult::Changed;
+  }
   // Pictures that are not shown, and why; every other one is.
   std::map<std::string, ChangeResult> outcomes;
+  MonitorCount monitors;
+  std::vector<std::vector<std::string>> perMonitor;
   std::vector<std::string> tried, shown;
   std::vector<TDateTime> times;
 
@@ -308,6 +321,48 @@ TEST_F(AppCoreTest, UnusablePicturesGiveWayToTheNextUsableOne) {
     EXPECT_EQ(core.settings().CurrentPictureNo, c.positionAfter);
     EXPECT_EQ(core.SkipNotice(), c.notice);
   }
+}
+
+// Each monitor its own picture: a step takes the next picture for each monitor in reading
+// order, the primary monitor's is the current picture, and 前画像 goes back a whole step.
+TEST_F(AppCoreTest, EachMonitorTakesTheNextPictureInTurn) {
+  using Set = std::vector<std::string>;
+  changer.monitors = {2, 1};  // the primary monitor is the right one
+  core.settings().PerMonitor = true;
+  core.Pictures() = {"A", "B", "C", "D", "E"};
+  core.SetWallpaper();
+  core.PM_NextClick();
+  core.PM_NextClick();  // wraps: E, then A
+  EXPECT_EQ(changer.perMonitor, (std::vector<Set>{{"A", "B"}, {"C", "D"}, {"E", "A"}}));
+  EXPECT_EQ(core.settings().CurrentPicture, "A");
+  EXPECT_EQ(core.settings().CurrentPictureNo, 1);
+  EXPECT_EQ(savedMain("CurrentPictureNo"), "1");
+  core.PM_PrevClick();
+  EXPECT_EQ(changer.perMonitor.back(), (Set{"C", "D"}));
+  EXPECT_EQ(core.settings().CurrentPicture, "D");
+  EXPECT_TRUE(changer.shown.empty());
+
+  // A picture that cannot be shown gives way to the next one.
+  changer.outcomes = {{"E", ChangeResult::Missing}};
+  core.SetWallpaper();
+  EXPECT_EQ(changer.perMonitor.back(), (Set{"A", "B"}));
+  EXPECT_EQ(core.SkipNotice(), "見つからない画像を飛ばしました: E");
+
+  // The monitors changed: the same pictures again, the rotation where it was.
+  const auto position = core.settings().CurrentPictureNo;
+  core.MonitorsChanged();
+  EXPECT_EQ(changer.perMonitor.back(), (Set{"A", "B"}));
+  EXPECT_EQ(core.settings().CurrentPictureNo, position);
+
+  // One monitor left, or the option off: one picture for the desktop, as without monitors.
+  changer.monitors = {1, 0};
+  core.MonitorsChanged();
+  core.SetWallpaper();
+  changer.monitors = {2, 1};
+  core.settings().PerMonitor = false;
+  core.SetWallpaper();
+  EXPECT_EQ(changer.shown, (Set{"B", "C", "D"}));
+  EXPECT_EQ(changer.perMonitor.size(), 6u);
 }
 
 TEST_F(AppCoreTest, AListOfUnusablePicturesIsTriedOnceAndShowsNothing) {

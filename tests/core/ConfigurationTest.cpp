@@ -160,6 +160,7 @@ TEST(Writers, WriteTheirKeysInOrderAndReadBack) {
   s.RB_Rnd = true;
   s.RB_Seq = false;
   s.IntH = 168;
+  s.PerMonitor = true;
   s.ResizeMode = TResizeMode::rmMitchell;
   s.WallpaperStyleNo = 6;
   s.ClockFontName = "IPAGothic";
@@ -179,13 +180,15 @@ TEST(Writers, WriteTheirKeysInOrderAndReadBack) {
   EXPECT_NE(
       text.find("[Auto]\nCategory=\nSequential=0\nRandom=1\nShuffle=0\nChangeHr=0\nChangeOS=1\n"),
       std::string::npos);
-  EXPECT_NE(text.find("[Settings]\nResizeMode=Mitchell\nWallpaperStyleNo=6\nBackgroundSingle=1\n"),
+  EXPECT_NE(text.find("OmitToM=0\nPerMonitor=1\n[Settings]\nResizeMode=Mitchell\n"
+                      "WallpaperStyleNo=6\nBackgroundSingle=1\n"),
             std::string::npos);
   EXPECT_NE(text.find("ClockFontStrikeOut=0\nClockFontColor=0\n"), std::string::npos);
 
   const Loaded l = Read(path);
   EXPECT_EQ(l.s.CurrentPicture, "/pics/b.jpg");
   EXPECT_EQ(l.s.IntH, 168);
+  EXPECT_TRUE(l.s.PerMonitor);
   EXPECT_EQ(l.s.ResizeMode, TResizeMode::rmMitchell);
   EXPECT_EQ(l.s.WallPaperStyle, 0);
   EXPECT_EQ(l.s.ClockFontName, "IPAGothic");

@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
@@ -107,6 +108,14 @@ TEST_F(AutoDialogTest, CloseButtonAppliesStoresAndRestartsTheSchedule) {
          t.setSpin("SpinEditDayM", 5);
        },
        At(2024, 5, 17, 23, 5, 0)},
+      {"each monitor its own picture", [](Settings&) {},
+       [](AutoDialogTest& t) {
+         t.control<QCheckBox>("CheckBoxPerMonitor")->setChecked(true);
+         t.control<QRadioButton>("RadioButtonDay")->setChecked(true);
+         t.setSpin("SpinEditDayH", 23);
+         t.setSpin("SpinEditDayM", 5);
+       },
+       At(2024, 5, 17, 23, 5, 0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,6 +137,8 @@ TEST_F(AutoDialogTest, CloseButtonAppliesStoresAndRestartsTheSchedule) {
   }
   EXPECT_TRUE(core.settings().RB_Day);
   EXPECT_EQ(core.settings().DayH, 23);
+  EXPECT_TRUE(core.settings().PerMonitor);
+  EXPECT_EQ(ini().readString("Auto", "PerMonitor", ""), "1");
 }
 
 TEST_F(AutoDialogTest, FormShowFillsTheControlsFromTheModel) {
@@ -148,9 +159,11 @@ TEST_F(AutoDialogTest, FormShowFillsTheControlsFromTheModel) {
   s.CB_Omit = true;
   s.FM_H = 22;
   s.TO_M = 45;
+  s.PerMonitor = true;
   makeAuto();
   form->show();
   ASSERT_EQ(groups()->count(), 4);
+  EXPECT_TRUE(control<QCheckBox>("CheckBoxPerMonitor")->isChecked());
   EXPECT_EQ(groups()->currentIndex(), 3);  // the later of the two groups named "Same"
   EXPECT_TRUE(control<QRadioButton>("RadioButtonRnd")->isChecked());
   EXPECT_TRUE(control<QRadioButton>("RadioButtonDay")->isChecked());
