@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Each monitor its own picture, from end to end: the real program under Xvfb on the bare root
+# window, with モニターごとに別の画像 on and three flat pictures. One monitor at start → the
+# first picture everywhere; two RandR monitors set side by side → still the first picture, now
+# on each; 次画像 → the second picture on the left monitor and the third on the right one; the
+# right monitor made half as high → the same two pictures, nothing below it, and the rotation
+# did not step; after SIGTERM the configuration points past the third picture.
+set -u
+exe=${1:?usage: monitors_e2e_test.sh path/to/tapestra}
+for tool in Xvfb openbox trayer xdotool xprop xrandr sqlite3 /usr/bin/convert /usr/bin/import; do
+  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+done
+
+# shellcheck source=../support/x-session.sh
+source "$(dirname "$0")/../support/x-session.sh"
+start_x_session
+start_tray
+
+passes=0
+failures=0
+check() {
+  local name=$1; shift
+  if "$@"; then echo "ok   $name"; passes=$((passes + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
+}
+
+folder="$XDG_CONFIG_HOME/ZENTRO/Tapestra"
+mkdir -p "$folder" "$work/pictures"
+colors=(red lime blue)
+for i in 0 1 2; do /usr/bin/convert -size 64x48 "xc:${colors[$i]}" "$work/pictures/p$i.png"; done
+sqlite3 "$folder/Lumeno.sdb" <<SQL
+CREATE TABLE Categories (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, enabled INTEGER, "order" INTEGER);
+CREATE TABLE Pictures (id INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT NOT NULL, enabled INTEGER, "order" INTEGER, category_id INTEGER);
+INSERT INTO Categories (name, enabled, "order") VALUES ('画面', 1, 1);
+INSERT INTO Pictures (path, enabled, "order", category_id) VALUES
+  ('$work/pictures/p0.png', 1, 1, 1), ('$work/pictures/p1.png', 1, 2, 1),
+  ('$work/pictures/p2.png', 1, 3, 1);
+SQL
+cat > "$folder/tapestra.ini" <<INI
+[Main]
+CurrentPictureNo=0
+AutoChange=1
+[Auto]
+Category=画面
+Sequential=1
+Random=0
+ChangeOS=1
+PerMonitor=1
+[Settings]
+WallpaperStyleNo=2
+INI
+
+# The colour of one root window pixel, as "r,g,b".
+pixel() {
+  /usr/bin/import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -n 1
+}
+# probe X,Y: the colour there.
+probe() {
+  local at=$1
+  pixel "${at%%,*}" "${at#*,}"
+}
+# wait_pixels X,Y=R,G,B ...: up to 10 s until every pixel shows its colour.
+wait_pixels() {
+  local p ok
+  for _ in $(seq 50); do
+    ok=1
+    for p in "$@"; do [ "$(probe "${p%%=*}")" = "${p#*=}" ] || ok=0; done
+    [ "$ok" = 1 ] && return 0
+    sleep 0.2
+  done
+  for p in "$@"; do echo "  at ${p%%=*}: $(probe "${p%%=*}"), expected ${p#*=}"; done
+  return 1
+}
+
+"$exe" >"$work/stderr.log" 2>&1 &
+app=$!
+pids+=($app)
+check "one monitor: the first picture over the whole screen" wait_pixels 100,300=255,0,0 900,300=255,0,0
+
+xrandr --setmonitor LEFT 512/130x768/190+0+0 screen >/dev/null
+xrandr --setmonitor RIGHT 512/130x768/190+512+0 none >/dev/null
+check "two monitors: the shown picture made again for each" \
+  wait_pixels 100,300=255,0,0 900,300=255,0,0
+
+icon=$(xdotool search --sync --onlyvisible --classname tapestra 2>/dev/null | head -n 1)
+check "tray icon embedded" test -n "$icon"
+if [ -n "$icon" ]; then
+  eval "$(xdotool getwindowgeometry --shell "$icon")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+  sleep 0.8
+  xdotool key Down Down Down Return  # オートチェンジ On/Off, 前画像, 次画像
+  check "次画像: the next picture on each monitor" wait_pixels 100,300=0,255,0 900,300=0,0,255
+fi
+
+xrandr --delmonitor RIGHT >/dev/null
+xrandr --setmonitor RIGHT 512/130x384/95+512+0 none >/dev/null
+check "a monitor made smaller: the same pictures for the new layout" \
+  wait_pixels 100,300=0,255,0 900,100=0,0,255 900,600=0,0,0
+
+kill -TERM "$app"
+for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+ini=$(cat "$folder/tapestra.ini")
+check "the rotation stepped once per change, two pictures a step" grep -qx 'CurrentPictureNo=0' <<<"$ini"
+check "CurrentPicture is the primary (left) monitor's" \
+  grep -qx "CurrentPicture=$work/pictures/p1.png" <<<"$ini"
+[ "$failures" -eq 0 ] || { echo "--- stderr"; cat "$work/stderr.log"; }
+
+echo "monitors end to end: $passes passed, $failures failed"
+[ "$failures" -eq 0 ]
