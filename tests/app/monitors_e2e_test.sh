@@ -74,7 +74,7 @@ wait_pixels() {
 
 "$exe" >"$work/stderr.log" 2>&1 &
 app=$!
-pids+=($app)
+pids+=("$app")
 check "one monitor: the first picture over the whole screen" wait_pixels 100,300=255,0,0 900,300=255,0,0
 
 xrandr --setmonitor LEFT 512/130x768/190+0+0 screen >/dev/null
