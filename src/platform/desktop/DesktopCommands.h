@@ -16,7 +16,19 @@ namespace tapestra {
 
 // Which backend drives the desktop. Wlroots: a compositor with a background layer but no IPC
 // of ours, given swaybg processes; Portal: the freedesktop Wallpaper portal.
-enum class DesktopKind { X11, Gnome, Cinnamon, Mate, Xfce, Kde, Lxqt, Sway, Wlroots, Portal, Record };
+enum class DesktopKind {
+  X11,
+  Gnome,
+  Cinnamon,
+  Mate,
+  Xfce,
+  Kde,
+  Lxqt,
+  Sway,
+  Wlroots,
+  Portal,
+  Record
+};
 
 // XDG_CURRENT_DESKTOP: colon-separated names, case-insensitive; the first one we know wins
 // ("ubuntu:GNOME", "X-Cinnamon", "Budgie:GNOME"). Nothing known: nullopt.

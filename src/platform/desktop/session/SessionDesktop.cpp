@@ -34,7 +34,8 @@ DisplayPtr OpenSessionDisplay() {
 bool InWaylandSession() {
   const char* display = std::getenv("WAYLAND_DISPLAY");
   const char* type = std::getenv("XDG_SESSION_TYPE");
-  return (display != nullptr && *display) || (type != nullptr && std::string_view(type) == "wayland");
+  return (display != nullptr && *display) ||
+         (type != nullptr && std::string_view(type) == "wayland");
 }
 
 ScreenSize SessionRootSize() {

@@ -33,9 +33,8 @@ QDBusMessage Call(const QString& interface, const QString& method, const QVarian
 bool PortalAnswers() {
   if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) return false;
   if (!QDBusConnection::sessionBus().isConnected()) return false;
-  const QDBusMessage reply =
-      Call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-           {kInterface, QStringLiteral("version")});
+  const QDBusMessage reply = Call(QStringLiteral("org.freedesktop.DBus.Properties"),
+                                  QStringLiteral("Get"), {kInterface, QStringLiteral("version")});
   return reply.type() == QDBusMessage::ReplyMessage;
 }
 

@@ -101,8 +101,7 @@ std::optional<std::string> SwayIpc::request(SwayIpcType type, std::string_view p
   if (sendAll(SwayIpcMessage(type, payload)) && receive(head, sizeof head)) {
     header = ParseSwayIpcHeader(std::string_view(head, sizeof head));
   }
-  if (!header || header->type != static_cast<std::uint32_t>(type) ||
-      header->length > kMaxPayload) {
+  if (!header || header->type != static_cast<std::uint32_t>(type) || header->length > kMaxPayload) {
     close();
     return std::nullopt;
   }
