@@ -120,8 +120,8 @@ class SwayDesktopE2E : public ::testing::Test {
     ASSERT_FALSE(shot.isNull()) << what << ": grim could not read " << output;
     for (const Probe& p : probes) {
       EXPECT_TRUE(Near(At(shot, p.x, p.y), p.expected))
-          << what << " on " << output << " at " << p.x << "," << p.y << ": "
-          << At(shot, p.x, p.y) << " expected " << p.expected;
+          << what << " on " << output << " at " << p.x << "," << p.y << ": " << At(shot, p.x, p.y)
+          << " expected " << p.expected;
     }
   }
 
@@ -129,7 +129,6 @@ class SwayDesktopE2E : public ::testing::Test {
   static inline std::string picture_, other_;
   std::unique_ptr<Desktop> desktop_;
 };
-
 
 TEST_F(SwayDesktopE2E, MonitorsComeFromSway) {
   const std::vector<Monitor> monitors = desktop_->monitors();
@@ -145,8 +144,12 @@ TEST_F(SwayDesktopE2E, OnePictureEverywhereThenOnePerOutputThenANewOutput) {
   // Fit: 320 × 120 from y 60, the colour above and below, on both outputs alike.
   for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
     expectOutput("fit", output,
-                 {{5, 5, kBack}, {5, 70, kRed}, {315, 70, kGreen}, {5, 170, kBlue},
-                  {315, 170, kWhite}, {160, 235, kBack}});
+                 {{5, 5, kBack},
+                  {5, 70, kRed},
+                  {315, 70, kGreen},
+                  {5, 170, kBlue},
+                  {315, 170, kWhite},
+                  {160, 235, kBack}});
   }
 
   // Each output its own picture, mode and colour: HEADLESS-1 stretched (red up to x 80),

@@ -19,6 +19,7 @@
 #include "platform/desktop/DesktopHandOver.h"
 #include "platform/desktop/DesktopPicture.h"
 #include "platform/desktop/RecordingDesktop.h"
+#include "platform/desktop/wayland/SwayIpc.h"
 #include "platform/picture/PictureDecoder.h"
 #include "support/TempDir.h"
 
@@ -497,6 +498,166 @@ TEST(DesktopSelection, OverrideThenXdgCurrentDesktop) {
     EXPECT_EQ(DetectDesktopKind(), std::nullopt);
     EXPECT_NE(CreateDesktopForSession(), nullptr);
   }
+  {
+    ScopedEnv forced("TAPESTRA_DESKTOP", nullptr);
+    ScopedEnv xdg("XDG_CURRENT_DESKTOP", "GNOME");
+    ScopedEnv sock("SWAYSOCK", "/nonexistent/sway-ipc.sock");
+    EXPECT_EQ(DetectDesktopKind(), DesktopKind::Sway);
+  }
+}
+
+// An unknown Wayland desktop never gets the root window, whose picture no one would see: without
+// a Wallpaper portal it gets one line on standard error and refuses the wallpaper.
+TEST(DesktopSelection, UnknownWaylandDesktopSaysSoOnce) {
+  ScopedEnv forced("TAPESTRA_DESKTOP", nullptr);
+  ScopedEnv sock("SWAYSOCK", nullptr);
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+  ScopedEnv xdg("XDG_CURRENT_DESKTOP", "niri");
+  ScopedEnv wayland("WAYLAND_DISPLAY", "wayland-9");
+  TempDir dir;
+  const fs::path photo = dir.write("a.png", "png");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(DetectDesktopKind(), std::nullopt);
+  auto desktop = CreateDesktopForSession();
+  EXPECT_FALSE(desktop->setWallpaper(photo.string()));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("XDG_CURRENT_DESKTOP=niri"), std::string::npos) << said;
+  EXPECT_NE(said.find("Wallpaper portal"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+TEST(Sway, OutputsAsMonitors) {
+  // Trimmed get_outputs answer: a disabled output, one turned a quarter at scale 2, and the
+  // focused one second.
+  const char* json = R"([
+    {"name": "eDP-1", "active": true, "focused": false, "scale": 2.0, "transform": "270",
+     "rect": {"x": 0, "y": 0, "width": 800, "height": 1280},
+     "current_mode": {"width": 2560, "height": 1600, "refresh": 60000}},
+    {"name": "HDMI-A-1", "active": false, "rect": {"x": 0, "y": 0, "width": 0, "height": 0}},
+    {"name": "DP-2", "active": true, "focused": true, "scale": 1.5, "transform": "normal",
+     "rect": {"x": 800, "y": 0, "width": 1707, "height": 960},
+     "current_mode": {"width": 2560, "height": 1440, "refresh": 60000}}])";
+  EXPECT_EQ(ParseSwayOutputs(json),
+            (std::vector<Monitor>{{"eDP-1", {0, 0, 800, 1280}, {1600, 2560}, 2.0, false},
+                                  {"DP-2", {800, 0, 1707, 960}, {2560, 1440}, 1.5, true}}));
+  // Nothing focused (the pointer on no output): the first is primary.
+  const char* unfocused = R"([{"name": "HEADLESS-1", "active": true, "scale": 1.0,
+     "rect": {"x": 0, "y": 0, "width": 640, "height": 480}, "current_mode": {}}])";
+  EXPECT_EQ(ParseSwayOutputs(unfocused),
+            (std::vector<Monitor>{{"HEADLESS-1", {0, 0, 640, 480}, {640, 480}, 1.0, true}}));
+  EXPECT_TRUE(ParseSwayOutputs("{\"error\": 1}").empty());
+  EXPECT_TRUE(ParseSwayOutputs("not json").empty());
+
+  EXPECT_EQ(SwayCommandError(R"([{"success": true}, {"success": true}])"), "");
+  EXPECT_EQ(SwayCommandError(R"([{"success": true}, {"success": false, "error": "Unknown"}])"),
+            "Unknown");
+  EXPECT_NE(SwayCommandError("[]"), "");
+  EXPECT_NE(SwayCommandError(""), "");
+}
+
+// A stand-in swaybg that writes "start <pid> <args>" when started and "end <pid>" when told to
+// end, and otherwise runs until then.
+class SwaybgDesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path script = bin_.path() / "swaybg";
+    const std::string log = this->log().string();
+    std::ofstream(script) << "#!/bin/bash\n"
+                          << "trap 'echo \"end $$\" >> \"" << log << "\"; exit 0' TERM\n"
+                          << "echo \"start $$ $*\" >> \"" << log << "\"\n"
+                          << "while :; do sleep 0.05; done\n";
+    fs::permissions(script, fs::perms::owner_all);
+  }
+
+  fs::path log() const { return bin_.path() / "log"; }
+
+  // The log's lines once it has at least n of them (the processes write them as they start).
+  std::vector<std::string> lines(std::size_t n) {
+    std::vector<std::string> out;
+    for (int i = 0; i < 100; ++i) {
+      out.clear();
+      std::istringstream in(ReadFile(log()));
+      for (std::string line; std::getline(in, line);) out.push_back(line);
+      if (out.size() >= n) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return out;
+  }
+
+  // The processes started since the last look (their arguments, sorted: they write their
+  // lines in no fixed order) and the pids of all that have ended.
+  std::vector<std::string> newlyStarted(std::size_t lineCount) {
+    std::vector<std::string> args;
+    ended_.clear();
+    for (const std::string& line : lines(lineCount)) {
+      std::istringstream in(line);
+      std::string word, pid, rest;
+      in >> word >> pid;
+      std::getline(in, rest);
+      if (word == "end") {
+        ended_.push_back(pid);
+      } else if (std::find(seen_.begin(), seen_.end(), pid) == seen_.end()) {
+        seen_.push_back(pid);
+        generation_.push_back(pid);
+        args.push_back(rest.substr(1));
+      }
+    }
+    std::sort(args.begin(), args.end());
+    std::sort(ended_.begin(), ended_.end());
+    return args;
+  }
+  // The pids started since the last call.
+  std::vector<std::string> takeGeneration() {
+    std::vector<std::string> out = std::move(generation_);
+    generation_.clear();
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  TempDir bin_;
+  ScopedEnv path_{"PATH", (bin_.path().string() + ":" + std::getenv("PATH")).c_str()};
+  std::vector<std::string> seen_, generation_, ended_;
+};
+
+TEST_F(SwaybgDesktopTest, OneProcessPerOutputReplacedAtEachChangeAndEndedWithTheBackend) {
+  TempDir dir;
+  const std::string photo = dir.write("写真 1.png", "png").string();
+  auto desktop = CreateSwaybgDesktop();
+  // Nothing of ours is shown yet: the colour waits for a picture.
+  ASSERT_TRUE(desktop->setBackgroundColor(MakeColor(0, 0, 255)));
+  const Monitor a{"DP-1", {0, 0, 100, 100}, {100, 100}, 1.0, true};
+  const Monitor b{"DP-2", {100, 0, 100, 100}, {100, 100}, 1.0, false};
+  ASSERT_TRUE(desktop->setMonitorWallpapers(
+      {{a, photo, 10, 0, MakeColor(255, 0, 0)}, {b, "", 0, 0, MakeColor(0, 255, 0)}}, ""));
+  EXPECT_EQ(newlyStarted(2),
+            (std::vector<std::string>{"-o DP-1 -i " + photo + " -m fill -c #ff0000",
+                                      "-o DP-2 -c #00ff00"}));
+  const std::vector<std::string> first = takeGeneration();
+  EXPECT_TRUE(ended_.empty());
+
+  // A new colour: both outputs again, around the same pictures; the earlier processes end.
+  ASSERT_TRUE(desktop->setBackgroundColor(MakeColor(0, 0, 255)));
+  EXPECT_EQ(newlyStarted(6),
+            (std::vector<std::string>{"-o DP-1 -i " + photo + " -m fill -c #0000ff",
+                                      "-o DP-2 -c #0000ff"}));
+  const std::vector<std::string> second = takeGeneration();
+  EXPECT_EQ(ended_, first);
+
+  desktop.reset();
+  EXPECT_TRUE(newlyStarted(8).empty());
+  std::vector<std::string> all = first;
+  all.insert(all.end(), second.begin(), second.end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(ended_, all);
+}
+
+TEST(SwaybgDesktop, FailsWithoutSwaybg) {
+  TempDir empty, dir;
+  ScopedEnv path("PATH", empty.path().c_str());
+  auto desktop = CreateSwaybgDesktop();
+  const Monitor a{"DP-1", {0, 0, 100, 100}, {100, 100}, 1.0, true};
+  EXPECT_FALSE(
+      desktop->setMonitorWallpapers({{a, dir.write("a.png", "png").string(), 10, 0, 0}}, ""));
 }
 
 }  // namespace
