@@ -64,6 +64,8 @@ class SwayDesktopE2E : public ::testing::Test {
     // sway's own user reads these: a name with a space, Japanese and a quote.
     fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
+    // The shares of a spanned picture are drawn in the data folder, where sway must read them.
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     picture_ = (dir_ / "四色 it's.bmp").string();
     WritePicture(picture_);
     other_ = (dir_ / "other.bmp").string();
@@ -137,7 +139,7 @@ TEST_F(SwayDesktopE2E, MonitorsComeFromSway) {
   EXPECT_EQ(monitors[1], (Monitor{"HEADLESS-2", {320, 0, 160, 120}, {320, 240}, 2.0, false}));
 }
 
-TEST_F(SwayDesktopE2E, OnePictureEverywhereThenOnePerOutputThenANewOutput) {
+TEST_F(SwayDesktopE2E, OnePictureEverywhereThenOnePerOutput) {
   ASSERT_TRUE(desktop_->setBackgroundColor(kBackground));
   ASSERT_TRUE(desktop_->setPlacement(6, 0, 0, 0));
   ASSERT_TRUE(desktop_->setWallpaper(picture_));
@@ -170,6 +172,32 @@ TEST_F(SwayDesktopE2E, OnePictureEverywhereThenOnePerOutputThenANewOutput) {
   expectOutput("recoloured", "HEADLESS-2", {{5, 5, kThirdBack}, {160, 120, kBlue}});
   expectOutput("recoloured", "HEADLESS-1", {{5, 5, kRed}, {85, 5, kGreen}});
 
+  // No picture: the colour alone.
+  ASSERT_TRUE(desktop_->clearWallpaper());
+  expectOutput("cleared", "HEADLESS-2", {{5, 5, kThirdBack}, {160, 120, kThirdBack}});
+}
+
+// The box of both outputs is 480 × 240: the picture filled over it is 640 × 240 from x -80, its
+// red quarter left of x 80. Filling each output alone would show no red on either.
+TEST_F(SwayDesktopE2E, SpanCutsThePictureAcrossTheOutputs) {
+  ASSERT_TRUE(desktop_->setPlacement(22, 0, 0, 0));
+  ASSERT_TRUE(desktop_->setWallpaper(picture_));
+  expectOutput("span", "HEADLESS-1",
+               {{5, 5, kRed}, {75, 5, kRed}, {85, 5, kGreen}, {5, 235, kBlue}, {315, 235, kWhite}});
+  // HEADLESS-2 lies in the top half, green through and through.
+  expectOutput("span", "HEADLESS-2", {{5, 5, kGreen}, {315, 235, kGreen}});
+}
+
+TEST_F(SwayDesktopE2E, RefusesWhatSwayCannotBeGiven) {
+  EXPECT_FALSE(desktop_->setWallpaper((dir_ / "gone.bmp").string()));
+  const fs::path quoted = dir_ / "say \"hi\".bmp";
+  fs::copy_file(other_, quoted);
+  EXPECT_FALSE(desktop_->setWallpaper(quoted.string()));
+}
+
+// Last: sway cannot take a plugged-in headless output away again, and the other tests expect
+// two monitors.
+TEST_F(SwayDesktopE2E, AnOutputPluggedInLaterIsListedAndGetsTheWallpaper) {
   // Tiled everywhere, then a monitor is plugged in: it is listed and shows the tiles too.
   ASSERT_TRUE(desktop_->setPlacement(0, 1, 0, 0));
   ASSERT_TRUE(desktop_->setWallpaper(picture_));
@@ -184,17 +212,6 @@ TEST_F(SwayDesktopE2E, OnePictureEverywhereThenOnePerOutputThenANewOutput) {
     expectOutput("tile", output,
                  {{5, 5, kRed}, {45, 5, kGreen}, {165, 5, kRed}, {5, 35, kBlue}, {5, 65, kRed}});
   }
-
-  // No picture: the colour alone.
-  ASSERT_TRUE(desktop_->clearWallpaper());
-  expectOutput("cleared", "HEADLESS-2", {{5, 5, kThirdBack}, {160, 120, kThirdBack}});
-}
-
-TEST_F(SwayDesktopE2E, RefusesWhatSwayCannotBeGiven) {
-  EXPECT_FALSE(desktop_->setWallpaper((dir_ / "gone.bmp").string()));
-  const fs::path quoted = dir_ / "say \"hi\".bmp";
-  fs::copy_file(other_, quoted);
-  EXPECT_FALSE(desktop_->setWallpaper(quoted.string()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -140,6 +141,43 @@ TEST(SpannedWallpapers, EachShareOnItsMonitor) {
   const MonitorWallpaper gone{b.monitor, (dir.path() / "gone.bmp").string(), 0, 0, 0};
   EXPECT_FALSE(SetSpannedWallpapers(desktop, {a, gone}, span));
   EXPECT_TRUE(desktop.calls().empty());
+}
+
+// A desktop that fills each monitor on its own is given each monitor's share of the picture
+// spanned over all of them, at the monitor's own pixels.
+TEST(SpannedWallpapers, SharesPerMonitor) {
+  TempDir dir;
+  // 40 × 10: red left half, blue right half.
+  Bitmap24 picture;
+  ASSERT_TRUE(picture.resize(40, 10));
+  picture.fill(255, 0, 0);
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 20; ++x) std::memcpy(picture.row(y) + 3 * x, "\0\0\xff", 3);
+  }
+  const std::string file = dir.file("halves.bmp");
+  ASSERT_TRUE(SaveBmp24(picture, file));
+  // A: 20 × 10 at scale 1; B: 20 × 10 at scale 2 (40 × 20 pixels) to its right: the picture
+  // exactly covers the 40 × 10 box, A red, B blue.
+  const Monitor a{"A", {0, 0, 20, 10}, {20, 10}, 1.0, true};
+  const Monitor b{"B", {20, 0, 20, 10}, {40, 20}, 2.0, false};
+  const std::vector<Bitmap24> shares = SpannedShares(file, {a, b}, 0);
+  ASSERT_EQ(shares.size(), 2u);
+  const auto at = [](const Bitmap24& bmp, int x, int y) {
+    const std::uint8_t* p = bmp.row(y) + 3 * x;
+    return MakeColor(p[2], p[1], p[0]);
+  };
+  ASSERT_EQ(shares[0].width(), 20);
+  ASSERT_EQ(shares[0].height(), 10);
+  ASSERT_EQ(shares[1].width(), 40);
+  ASSERT_EQ(shares[1].height(), 20);
+  // Smooth scaling blends the pixels next to the halves' border.
+  for (const auto& [x, y] : {std::pair{0, 0}, {17, 9}}) {
+    EXPECT_EQ(at(shares[0], x, y), MakeColor(255, 0, 0)) << x << "," << y;
+  }
+  for (const auto& [x, y] : {std::pair{4, 0}, {39, 19}}) {
+    EXPECT_EQ(at(shares[1], x, y), MakeColor(0, 0, 255)) << x << "," << y;
+  }
+  EXPECT_TRUE(SpannedShares(dir.file("gone.bmp"), {a, b}, 0).empty());
 }
 
 TEST(FileUri, EscapesSpacesAndJapanese) {

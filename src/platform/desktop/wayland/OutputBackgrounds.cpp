@@ -1,11 +1,45 @@
 #include "platform/desktop/wayland/OutputBackgrounds.h"
 
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/desktop/DesktopPicture.h"
+
 namespace tapestra {
 
-bool OutputBackgroundDesktop::show(std::vector<OutputBackground> backgrounds) {
-  if (backgrounds.empty() || !apply(backgrounds)) return false;
+namespace {
+
+constexpr char kSharePrefix[] = "_WallPaperShare-";
+
+}  // namespace
+
+bool OutputBackgroundDesktop::show(std::vector<OutputBackground> backgrounds,
+                                   const std::vector<std::string>& drawn) {
+  if (backgrounds.empty() || !apply(backgrounds)) {
+    for (const std::string& file : drawn) {
+      std::error_code ignored;
+      std::filesystem::remove(file, ignored);
+    }
+    return false;
+  }
   shown_ = std::move(backgrounds);
+  std::vector<std::string> kept;
+  for (const OutputBackground& b : shown_) kept.push_back(b.file);
+  RemoveFreshPictures(kSharePrefix, kept);
   return true;
+}
+
+bool OutputBackgroundDesktop::showSpanned(const std::string& file,
+                                          const std::vector<Monitor>& monitors) {
+  const std::vector<std::string> drawn =
+      WriteFreshPictures(SpannedShares(file, monitors, colour_), kSharePrefix);
+  if (drawn.empty()) return false;
+  std::vector<OutputBackground> backgrounds;
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    // Each share is its output's size: stretched is shown pixel for pixel.
+    backgrounds.push_back({monitors[i].name, drawn[i], Placement::Stretch, colour_});
+  }
+  return show(std::move(backgrounds), drawn);
 }
 
 bool OutputBackgroundDesktop::showEverywhere(const std::string& file) {
@@ -18,7 +52,14 @@ bool OutputBackgroundDesktop::showEverywhere(const std::string& file) {
 
 bool OutputBackgroundDesktop::setWallpaper(const std::string& path) {
   const std::optional<std::string> handed = HandOverFile(path);
-  return handed && showEverywhere(*handed);
+  if (!handed) return false;
+  if (placement_ == Placement::Span) {
+    const std::vector<Monitor> all = monitors();
+    const bool named =
+        std::all_of(all.begin(), all.end(), [](const Monitor& m) { return !m.name.empty(); });
+    if (all.size() > 1 && named) return showSpanned(*handed, all);
+  }
+  return showEverywhere(*handed);
 }
 
 bool OutputBackgroundDesktop::clearWallpaper() {

@@ -34,8 +34,13 @@ class OutputBackgroundDesktop : public SessionDesktop {
   virtual bool apply(const std::vector<OutputBackground>& backgrounds) = 0;
 
  private:
-  bool show(std::vector<OutputBackground> backgrounds);
+  // Shows them; the pictures drawn for a span go once they are not shown (those just drawn,
+  // when the compositor refuses them).
+  bool show(std::vector<OutputBackground> backgrounds, const std::vector<std::string>& drawn = {});
   bool showEverywhere(const std::string& file);
+  // The compositor fills each output on its own: a picture spanned over several is cut into
+  // each output's share first.
+  bool showSpanned(const std::string& file, const std::vector<Monitor>& monitors);
 
   std::vector<OutputBackground> shown_;
 };

@@ -12,8 +12,8 @@
 
 namespace tapestra {
 
-// The background modes of sway's "output … bg" and of swaybg's -m. They have no span: a
-// spanned picture fills each output.
+// The background modes of sway's "output … bg" and of swaybg's -m. They have no span: span
+// fills (one output), or each output is given its share of the picture.
 const char* SwayBackgroundMode(Placement placement);
 
 // The sway command that shows the file on the output ("*" for every output, also those that
