@@ -27,9 +27,9 @@ ScreenSize SessionRootSize();
 RandrScreen SessionRandrScreen();
 int SessionWorkspaceCount();
 
-// What the session desktops (GNOME family, XFCE, KDE, LXQt) have in common: the screen size
-// from the session's X server, the placement kept for the next setWallpaper, the colour they
-// last set, and the picture handed over only when it is a file.
+// What the session desktops (GNOME family, XFCE, KDE, LXQt, and on Wayland sway, swaybg and the
+// portal) have in common: the session's monitors, the placement kept for the next
+// setWallpaper, the colour they last set, and the picture handed over only when it is a file.
 class SessionDesktop : public Desktop {
  public:
   std::vector<Monitor> monitors() override { return SessionMonitors(); }
