@@ -30,7 +30,8 @@ class SwayDesktop : public OutputBackgroundDesktop {
     for (const OutputBackground& b : backgrounds) {
       const auto command = SwayBackgroundCommand(b.output, b.file, b.placement, b.colour);
       if (!command) {
-        WarnOnce(warnedName_, "sway cannot be given the file name " + b.file);
+        WarnOnce(warnedName_, "sway's commands cannot carry the output " + b.output +
+                                  " or the file name " + b.file);
         return false;
       }
       // sway runs commands separated by ";" one after the other and answers for each.
