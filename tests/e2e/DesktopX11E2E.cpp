@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/desktop/DesktopBackends.h"
+#include "platform/desktop/session/SessionDesktop.h"
 
 namespace tapestra {
 namespace {
@@ -326,6 +327,23 @@ TEST_F(X11DesktopE2E, PlacesPerMonitorAndSpansThemAll) {
   XSync(display_, False);
   XRRFreeMonitors(a);
   XRRFreeMonitors(b);
+}
+
+// In a Wayland session $DISPLAY is Xwayland's, which names and places the outputs its own
+// way: the session's monitors are not asked of it (here no Qt application answers instead).
+TEST(SessionMonitors, XwaylandIsNotAskedInAWaylandSession) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("XDG_SESSION_TYPE");
+  ASSERT_EQ(SessionMonitors().size(), 1u);
+  EXPECT_EQ(SessionRootSize(), (ScreenSize{640, 480}));
+  setenv("WAYLAND_DISPLAY", "wayland-9", 1);
+  EXPECT_TRUE(SessionMonitors().empty());
+  EXPECT_EQ(SessionRootSize(), ScreenSize{});
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("XDG_SESSION_TYPE", "wayland", 1);
+  EXPECT_TRUE(SessionMonitors().empty());
+  unsetenv("XDG_SESSION_TYPE");
 }
 
 }  // namespace

@@ -6,12 +6,22 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
+#include <QThread>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -19,6 +29,7 @@
 #include "platform/desktop/DesktopHandOver.h"
 #include "platform/desktop/DesktopPicture.h"
 #include "platform/desktop/RecordingDesktop.h"
+#include "platform/desktop/wayland/SwayIpc.h"
 #include "platform/picture/PictureDecoder.h"
 #include "support/TempDir.h"
 
@@ -139,6 +150,43 @@ TEST(SpannedWallpapers, EachShareOnItsMonitor) {
   const MonitorWallpaper gone{b.monitor, (dir.path() / "gone.bmp").string(), 0, 0, 0};
   EXPECT_FALSE(SetSpannedWallpapers(desktop, {a, gone}, span));
   EXPECT_TRUE(desktop.calls().empty());
+}
+
+// A desktop that fills each monitor on its own is given each monitor's share of the picture
+// spanned over all of them, at the monitor's own pixels.
+TEST(SpannedWallpapers, SharesPerMonitor) {
+  TempDir dir;
+  // 40 × 10: red left half, blue right half.
+  Bitmap24 picture;
+  ASSERT_TRUE(picture.resize(40, 10));
+  picture.fill(255, 0, 0);
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 20; ++x) std::memcpy(picture.row(y) + 3 * x, "\0\0\xff", 3);
+  }
+  const std::string file = dir.file("halves.bmp");
+  ASSERT_TRUE(SaveBmp24(picture, file));
+  // A: 20 × 10 at scale 1; B: 20 × 10 at scale 2 (40 × 20 pixels) to its right: the picture
+  // exactly covers the 40 × 10 box, A red, B blue.
+  const Monitor a{"A", {0, 0, 20, 10}, {20, 10}, 1.0, true};
+  const Monitor b{"B", {20, 0, 20, 10}, {40, 20}, 2.0, false};
+  const std::vector<Bitmap24> shares = SpannedShares(file, {a, b}, 0);
+  ASSERT_EQ(shares.size(), 2u);
+  const auto at = [](const Bitmap24& bmp, int x, int y) {
+    const std::uint8_t* p = bmp.row(y) + 3 * x;
+    return MakeColor(p[2], p[1], p[0]);
+  };
+  ASSERT_EQ(shares[0].width(), 20);
+  ASSERT_EQ(shares[0].height(), 10);
+  ASSERT_EQ(shares[1].width(), 40);
+  ASSERT_EQ(shares[1].height(), 20);
+  // Smooth scaling blends the pixels next to the halves' border.
+  for (const auto& [x, y] : {std::pair{0, 0}, {17, 9}}) {
+    EXPECT_EQ(at(shares[0], x, y), MakeColor(255, 0, 0)) << x << "," << y;
+  }
+  for (const auto& [x, y] : {std::pair{4, 0}, {39, 19}}) {
+    EXPECT_EQ(at(shares[1], x, y), MakeColor(0, 0, 255)) << x << "," << y;
+  }
+  EXPECT_TRUE(SpannedShares(dir.file("gone.bmp"), {a, b}, 0).empty());
 }
 
 TEST(FileUri, EscapesSpacesAndJapanese) {
@@ -292,6 +340,17 @@ TEST(GnomeFamily, MissingSchemaGivesNoBackend) {
   EXPECT_EQ(CreateGnomeDesktop(DesktopKind::Mate), nullptr);
 }
 
+// The Qt screens (offscreen) and D-Bus need an application object.
+void EnsureGuiApp() {
+  if (QGuiApplication::instance() == nullptr) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "desktop_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+  }
+}
+
 // Puts an executable stand-in for a desktop command first on PATH; it appends its
 // arguments, one per line, and a blank line per call to <dir>/log.
 class FakeCommand {
@@ -370,15 +429,7 @@ TEST(XfceDesktop, FailsWhenXfconfQueryFails) {
 // Without an X display the desktop is the Qt screen (the offscreen platform's).
 class LxqtDesktopTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (QGuiApplication::instance() == nullptr) {
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-      static int argc = 1;
-      static char name[] = "desktop_tests";
-      static char* argv[] = {name, nullptr};
-      static QGuiApplication app(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { EnsureGuiApp(); }
 
   // The picture handed in the n-th call (from 1), after checking the call's mode.
   Bitmap24 handed(std::size_t n) {
@@ -496,6 +547,263 @@ TEST(DesktopSelection, OverrideThenXdgCurrentDesktop) {
     ScopedEnv xdg("XDG_CURRENT_DESKTOP", "i3");
     EXPECT_EQ(DetectDesktopKind(), std::nullopt);
     EXPECT_NE(CreateDesktopForSession(), nullptr);
+  }
+  {
+    ScopedEnv forced("TAPESTRA_DESKTOP", nullptr);
+    ScopedEnv xdg("XDG_CURRENT_DESKTOP", "GNOME");
+    ScopedEnv sock("SWAYSOCK", "/nonexistent/sway-ipc.sock");
+    EXPECT_EQ(DetectDesktopKind(), DesktopKind::Sway);
+  }
+}
+
+// An unknown Wayland desktop never gets the root window, whose picture no one would see: without
+// a Wallpaper portal it gets one line on standard error and refuses the wallpaper.
+TEST(DesktopSelection, UnknownWaylandDesktopSaysSoOnce) {
+  ScopedEnv forced("TAPESTRA_DESKTOP", nullptr);
+  ScopedEnv sock("SWAYSOCK", nullptr);
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+  ScopedEnv xdg("XDG_CURRENT_DESKTOP", "niri");
+  ScopedEnv wayland("WAYLAND_DISPLAY", "wayland-9");
+  TempDir dir;
+  const fs::path photo = dir.write("a.png", "png");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(DetectDesktopKind(), std::nullopt);
+  auto desktop = CreateDesktopForSession();
+  EXPECT_FALSE(desktop->setWallpaper(photo.string()));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("XDG_CURRENT_DESKTOP=niri"), std::string::npos) << said;
+  EXPECT_NE(said.find("Wallpaper portal"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+TEST(Sway, OutputsAsMonitors) {
+  // Trimmed get_outputs answer: a disabled output, one turned a quarter at scale 2, and the
+  // focused one second.
+  const char* json = R"([
+    {"name": "eDP-1", "active": true, "focused": false, "scale": 2.0, "transform": "270",
+     "rect": {"x": 0, "y": 0, "width": 800, "height": 1280},
+     "current_mode": {"width": 2560, "height": 1600, "refresh": 60000}},
+    {"name": "HDMI-A-1", "active": false, "rect": {"x": 0, "y": 0, "width": 0, "height": 0}},
+    {"name": "DP-2", "active": true, "focused": true, "scale": 1.5, "transform": "normal",
+     "rect": {"x": 800, "y": 0, "width": 1707, "height": 960},
+     "current_mode": {"width": 2560, "height": 1440, "refresh": 60000}}])";
+  EXPECT_EQ(ParseSwayOutputs(json),
+            (std::vector<Monitor>{{"eDP-1", {0, 0, 800, 1280}, {1600, 2560}, 2.0, false},
+                                  {"DP-2", {800, 0, 1707, 960}, {2560, 1440}, 1.5, true}}));
+  // Nothing focused (the pointer on no output): the first is primary.
+  const char* unfocused = R"([{"name": "HEADLESS-1", "active": true, "scale": 1.0,
+     "rect": {"x": 0, "y": 0, "width": 640, "height": 480}, "current_mode": {}}])";
+  EXPECT_EQ(ParseSwayOutputs(unfocused),
+            (std::vector<Monitor>{{"HEADLESS-1", {0, 0, 640, 480}, {640, 480}, 1.0, true}}));
+  EXPECT_TRUE(ParseSwayOutputs("{\"error\": 1}").empty());
+  EXPECT_TRUE(ParseSwayOutputs("not json").empty());
+
+  EXPECT_EQ(SwayCommandError(R"([{"success": true}, {"success": true}])"), "");
+  EXPECT_EQ(SwayCommandError(R"([{"success": true}, {"success": false, "error": "Unknown"}])"),
+            "Unknown");
+  EXPECT_NE(SwayCommandError("[]"), "");
+  EXPECT_NE(SwayCommandError(""), "");
+}
+
+// A stand-in swaybg that writes "start <pid> <args>" when started and "end <pid>" when told to
+// end, and otherwise runs until then.
+class SwaybgDesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path script = bin_.path() / "swaybg";
+    const std::string log = this->log().string();
+    std::ofstream(script) << "#!/bin/bash\n"
+                          << "trap 'echo \"end $$\" >> \"" << log << "\"; exit 0' TERM\n"
+                          << "echo \"start $$ $*\" >> \"" << log << "\"\n"
+                          << "while :; do sleep 0.05; done\n";
+    fs::permissions(script, fs::perms::owner_all);
+  }
+
+  fs::path log() const { return bin_.path() / "log"; }
+
+  // The log's lines once it has at least n of them (the processes write them as they start).
+  std::vector<std::string> lines(std::size_t n) {
+    std::vector<std::string> out;
+    for (int i = 0; i < 100; ++i) {
+      out.clear();
+      std::istringstream in(ReadFile(log()));
+      for (std::string line; std::getline(in, line);) out.push_back(line);
+      if (out.size() >= n) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return out;
+  }
+
+  // The processes started since the last look (their arguments, sorted: they write their
+  // lines in no fixed order) and the pids of all that have ended.
+  std::vector<std::string> newlyStarted(std::size_t lineCount) {
+    std::vector<std::string> args;
+    ended_.clear();
+    for (const std::string& line : lines(lineCount)) {
+      std::istringstream in(line);
+      std::string word, pid, rest;
+      in >> word >> pid;
+      std::getline(in, rest);
+      if (word == "end") {
+        ended_.push_back(pid);
+      } else if (std::find(seen_.begin(), seen_.end(), pid) == seen_.end()) {
+        seen_.push_back(pid);
+        generation_.push_back(pid);
+        args.push_back(rest.substr(1));
+      }
+    }
+    std::sort(args.begin(), args.end());
+    std::sort(ended_.begin(), ended_.end());
+    return args;
+  }
+  // The pids started since the last call.
+  std::vector<std::string> takeGeneration() {
+    std::vector<std::string> out = std::move(generation_);
+    generation_.clear();
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  TempDir bin_;
+  ScopedEnv path_{"PATH", (bin_.path().string() + ":" + std::getenv("PATH")).c_str()};
+  std::vector<std::string> seen_, generation_, ended_;
+};
+
+TEST_F(SwaybgDesktopTest, OneProcessPerOutputReplacedAtEachChangeAndEndedWithTheBackend) {
+  TempDir dir;
+  const std::string photo = dir.write("写真 1.png", "png").string();
+  auto desktop = CreateSwaybgDesktop();
+  // Nothing of ours is shown yet: the colour waits for a picture.
+  ASSERT_TRUE(desktop->setBackgroundColor(MakeColor(0, 0, 255)));
+  const Monitor a{"DP-1", {0, 0, 100, 100}, {100, 100}, 1.0, true};
+  const Monitor b{"DP-2", {100, 0, 100, 100}, {100, 100}, 1.0, false};
+  ASSERT_TRUE(desktop->setMonitorWallpapers(
+      {{a, photo, 10, 0, MakeColor(255, 0, 0)}, {b, "", 0, 0, MakeColor(0, 255, 0)}}, ""));
+  EXPECT_EQ(newlyStarted(2),
+            (std::vector<std::string>{"-o DP-1 -i " + photo + " -m fill -c #ff0000",
+                                      "-o DP-2 -c #00ff00"}));
+  const std::vector<std::string> first = takeGeneration();
+  EXPECT_TRUE(ended_.empty());
+
+  // A new colour: both outputs again, around the same pictures; the earlier processes end.
+  ASSERT_TRUE(desktop->setBackgroundColor(MakeColor(0, 0, 255)));
+  EXPECT_EQ(newlyStarted(6),
+            (std::vector<std::string>{"-o DP-1 -i " + photo + " -m fill -c #0000ff",
+                                      "-o DP-2 -c #0000ff"}));
+  const std::vector<std::string> second = takeGeneration();
+  EXPECT_EQ(ended_, first);
+
+  desktop.reset();
+  EXPECT_TRUE(newlyStarted(8).empty());
+  std::vector<std::string> all = first;
+  all.insert(all.end(), second.begin(), second.end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(ended_, all);
+}
+
+TEST(SwaybgDesktop, FailsWithoutSwaybg) {
+  TempDir empty, dir;
+  ScopedEnv path("PATH", empty.path().c_str());
+  auto desktop = CreateSwaybgDesktop();
+  const Monitor a{"DP-1", {0, 0, 100, 100}, {100, 100}, 1.0, true};
+  EXPECT_FALSE(
+      desktop->setMonitorWallpapers({{a, dir.write("a.png", "png").string(), 10, 0, 0}}, ""));
+}
+
+// A Wallpaper portal of our own on a private session bus, answering in a thread of its own
+// while the backend waits for it.
+class FakeWallpaperPortal : public QDBusVirtualObject {
+ public:
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    const QString wallpaper = QStringLiteral("org.freedesktop.portal.Wallpaper");
+    if (message.member() == QLatin1String("Get") &&
+        message.arguments().value(0).toString() == wallpaper) {
+      connection.send(message.createReply(QVariant::fromValue(QDBusVariant(1u))));
+      return true;
+    }
+    if (message.interface() == wallpaper && message.member() == QLatin1String("SetWallpaperURI")) {
+      {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(message);
+      }
+      connection.send(message.createReply(QVariant::fromValue(
+          QDBusObjectPath(QStringLiteral("/org/freedesktop/portal/desktop/request/1/t")))));
+      return true;
+    }
+    return false;
+  }
+  std::vector<QDBusMessage> calls() {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<QDBusMessage> calls_;
+};
+
+class PortalDesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bus_.start(QStringLiteral("dbus-daemon"),
+               {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                QStringLiteral("--print-address=1")});
+    if (!bus_.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed";
+    for (int i = 0; i < 100 && !bus_.canReadLine(); ++i) bus_.waitForReadyRead(100);
+    const QByteArray address = bus_.readLine().trimmed();
+    ASSERT_FALSE(address.isEmpty());
+    address_ = std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", address.constData());
+    EnsureGuiApp();
+    thread_.start();
+    portal_.moveToThread(&thread_);
+    QDBusConnection connection =
+        QDBusConnection::connectToBus(QString::fromLatin1(address), QStringLiteral("portal"));
+    ASSERT_TRUE(connection.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                 &portal_));
+    ASSERT_TRUE(connection.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+  }
+  void TearDown() override {
+    QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+    thread_.quit();
+    thread_.wait();
+    if (bus_.state() != QProcess::NotRunning) {
+      bus_.kill();
+      bus_.waitForFinished(5000);
+    }
+  }
+
+  QProcess bus_;
+  std::unique_ptr<ScopedEnv> address_;
+  QThread thread_;
+  FakeWallpaperPortal portal_;
+};
+
+TEST_F(PortalDesktopTest, HandsThePictureToThePortal) {
+  TempDir dir;
+  const std::string photo = dir.write("写真 1.jpg", "jpeg").string();
+  const std::string other = dir.write("other.jpg", "jpeg").string();
+  auto desktop = CreatePortalDesktop();
+  ASSERT_TRUE(desktop->setPlacement(6, 0, 0, 0));
+  ASSERT_TRUE(desktop->setWallpaper(photo));
+  // The portal has one picture for all monitors: the primary monitor's.
+  const Monitor a{"A", {0, 0, 10, 10}, {10, 10}, 1.0, false};
+  const Monitor b{"B", {10, 0, 10, 10}, {10, 10}, 1.0, true};
+  ASSERT_TRUE(desktop->setMonitorWallpapers({{a, photo, 10, 0, 0}, {b, other, 10, 0, 0}}, ""));
+  EXPECT_FALSE(desktop->setWallpaper(dir.file("gone.jpg")));
+
+  const std::vector<QDBusMessage> calls = portal_.calls();
+  ASSERT_EQ(calls.size(), 2u);
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const QDBusMessage& call = calls[i];
+    EXPECT_EQ(call.signature(), QStringLiteral("ssa{sv}"));
+    const QList<QVariant> args = call.arguments();
+    ASSERT_EQ(args.size(), 3);
+    EXPECT_EQ(args[0].toString(), QString());
+    EXPECT_EQ(args[1].toString().toStdString(), FileUri(i == 0 ? photo : other));
+    const QVariantMap options = qdbus_cast<QVariantMap>(args[2]);
+    EXPECT_EQ(options.value(QStringLiteral("show-preview")), QVariant(false));
+    EXPECT_EQ(options.value(QStringLiteral("set-on")), QVariant(QStringLiteral("background")));
   }
 }
 

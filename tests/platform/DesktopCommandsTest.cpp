@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/desktop/DesktopCommands.h"
+#include "platform/desktop/wayland/SwayCommands.h"
 
 namespace tapestra {
 namespace {
@@ -24,7 +25,11 @@ TEST(DesktopKind, ReadsXdgCurrentDesktop) {
       {"", std::nullopt},
       {"i3", std::nullopt},
       {"::", std::nullopt},
-      {"sway:", std::nullopt},
+      {"sway:", DesktopKind::Sway},
+      {"Hyprland", DesktopKind::Wlroots},
+      {"labwc:wlroots", DesktopKind::Wlroots},
+      {"Wayfire", DesktopKind::Wlroots},
+      {"river", DesktopKind::Wlroots},
   };
   for (const auto& [value, kind] : cases) {
     EXPECT_EQ(DesktopKindFromXdgCurrentDesktop(value), kind) << value;
@@ -34,11 +39,37 @@ TEST(DesktopKind, ReadsXdgCurrentDesktop) {
 TEST(DesktopKind, NamesRoundTrip) {
   for (DesktopKind k :
        {DesktopKind::X11, DesktopKind::Gnome, DesktopKind::Cinnamon, DesktopKind::Mate,
-        DesktopKind::Xfce, DesktopKind::Kde, DesktopKind::Lxqt, DesktopKind::Record}) {
+        DesktopKind::Xfce, DesktopKind::Kde, DesktopKind::Lxqt, DesktopKind::Sway,
+        DesktopKind::Wlroots, DesktopKind::Portal, DesktopKind::Record}) {
     EXPECT_EQ(DesktopKindFromName(DesktopKindName(k)), k);
   }
   EXPECT_EQ(DesktopKindFromName("KDE"), DesktopKind::Kde);
   EXPECT_EQ(DesktopKindFromName("wayland"), std::nullopt);
+}
+
+TEST(DesktopKind, SessionChoice) {
+  struct Case {
+    SessionFacts facts;
+    std::optional<DesktopKind> kind;
+  };
+  const Case cases[] = {
+      // sway's socket wins over a desktop name inherited from the session it was started in.
+      {{"/run/user/1000/sway-ipc.sock", "GNOME", true}, DesktopKind::Sway},
+      {{"", "sway", true}, DesktopKind::Sway},
+      {{"", "Hyprland", true}, DesktopKind::Wlroots},
+      // swaybg reaches no compositor outside a Wayland session.
+      {{"", "Hyprland", false}, std::nullopt},
+      {{"", "GNOME", true}, DesktopKind::Gnome},
+      {{"", "KDE", true}, DesktopKind::Kde},
+      {{"", "niri", true}, std::nullopt},
+      {{"", "", false}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DesktopKindFromSession(c.facts), c.kind)
+        << c.facts.swaySocket << " " << c.facts.currentDesktop << " " << c.facts.wayland;
+  }
+  EXPECT_EQ(FallbackDesktopKind(true), DesktopKind::Portal);
+  EXPECT_EQ(FallbackDesktopKind(false), DesktopKind::X11);
 }
 
 TEST(ColourHex, ConvertsFromBgr) {
@@ -66,6 +97,58 @@ TEST(DesktopOptions, EveryPlacementHasItsValue) {
     EXPECT_EQ(XfceImageStyle(kAll[i]), xfce[i]) << i;
     EXPECT_EQ(KdeFillMode(kAll[i]), kde[i]) << i;
   }
+}
+
+TEST(Sway, BackgroundCommands) {
+  // Order of kAll: fill, fit, stretch, tile, centre, span (no span in sway: filled).
+  const char* modes[] = {"fill", "fit", "stretch", "tile", "center", "fill"};
+  for (int i = 0; i < 6; ++i) EXPECT_STREQ(SwayBackgroundMode(kAll[i]), modes[i]) << i;
+
+  const TColor colour = MakeColor(0x12, 0x34, 0x56);
+  struct Case {
+    const char* output;
+    const char* file;
+    std::optional<std::string> command;
+  };
+  const Case cases[] = {
+      {"*", "/p/a.jpg", R"(output "*" bg "'/p/a.jpg'" fit #123456)"},
+      // Spaces, Japanese, shell characters: inside sway's quotes, a single-quoted shell word.
+      {"HDMI-A-1", "/写真/it's $HOME (1);x.png",
+       R"(output "HDMI-A-1" bg "'/写真/it'\''s $HOME (1);x.png'" fit #123456)"},
+      {"Dell Inc. U2415", "/p/a.jpg", R"(output "Dell Inc. U2415" bg "'/p/a.jpg'" fit #123456)"},
+      {"DP-1", "", R"(output "DP-1" bg #123456 solid_color)"},
+      // sway's quotes have no escape for these.
+      {"DP-1", "/p/say \"hi\".jpg", std::nullopt},
+      {"DP-1", "/p/back\\slash.jpg", std::nullopt},
+      {"DP-1", "/p/new\nline.jpg", std::nullopt},
+      {"", "/p/a.jpg", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SwayBackgroundCommand(c.output, c.file, Placement::Fit, colour), c.command)
+        << c.output << " " << c.file;
+  }
+}
+
+TEST(Sway, SwaybgArguments) {
+  EXPECT_EQ(
+      SwaybgArgs("DP-1", "/p/a b.jpg", Placement::Tile, 0xFF0000),
+      (std::vector<std::string>{"-o", "DP-1", "-i", "/p/a b.jpg", "-m", "tile", "-c", "#0000ff"}));
+  EXPECT_EQ(SwaybgArgs("*", "", Placement::Tile, 0xFF0000),
+            (std::vector<std::string>{"-o", "*", "-c", "#0000ff"}));
+}
+
+TEST(Sway, IpcFraming) {
+  const std::string message = SwayIpcMessage(SwayIpcType::RunCommand, "output * dpms on");
+  ASSERT_EQ(message.size(), kSwayIpcHeaderSize + 16);
+  EXPECT_EQ(message.substr(0, 6), "i3-ipc");
+  EXPECT_EQ(message.substr(kSwayIpcHeaderSize), "output * dpms on");
+  const auto header = ParseSwayIpcHeader(message);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->length, 16u);
+  EXPECT_EQ(header->type, 0u);
+  EXPECT_EQ(ParseSwayIpcHeader(SwayIpcMessage(SwayIpcType::GetOutputs, ""))->type, 3u);
+  EXPECT_FALSE(ParseSwayIpcHeader(message.substr(0, kSwayIpcHeaderSize - 1)));
+  EXPECT_FALSE(ParseSwayIpcHeader("i4-ipc" + message.substr(6)));
 }
 
 TEST(GnomeFamily, ClearingUsesAValueTheSchemaAccepts) {

@@ -30,8 +30,8 @@ struct MonitorWallpaper {
 };
 
 // The one door to the desktop: wallpaper file, its placement and the background colour.
-// Backends: bare X11 root window, GNOME family, XFCE, KDE Plasma, LXQt, and a recorder for
-// tests and tools.
+// Backends: bare X11 root window, GNOME family, XFCE, KDE Plasma, LXQt, sway, swaybg, the
+// Wallpaper portal, and a recorder for tests and tools.
 class Desktop {
  public:
   virtual ~Desktop() = default;

@@ -23,12 +23,20 @@ std::unique_ptr<Desktop> CreateXfceDesktop();
 std::unique_ptr<Desktop> CreateKdeDesktop();
 // pcmanfm-qt's command line, given a picture of the whole desktop drawn in the data folder.
 std::unique_ptr<Desktop> CreateLxqtDesktop();
-// The backend of that kind; the bare X11 one when the kind cannot work here. Record prints
+// sway's output backgrounds through its IPC socket.
+std::unique_ptr<Desktop> CreateSwayDesktop();
+// swaybg processes of ours, one per output, for the other wlroots compositors.
+std::unique_ptr<Desktop> CreateSwaybgDesktop();
+// The freedesktop Wallpaper portal; when none answers, a desktop that refuses everything (and
+// says so once on standard error).
+std::unique_ptr<Desktop> CreatePortalDesktop();
+// The backend of that kind; the fallback one when the kind cannot work here. Record prints
 // its lines on stdout.
 std::unique_ptr<Desktop> CreateDesktop(DesktopKind kind);
 
-// The running desktop: TAPESTRA_DESKTOP, XDG_CURRENT_DESKTOP, then the session bus names of
-// the desktop shells, then the window manager's name on X11; nullopt when nothing tells.
+// The running desktop: TAPESTRA_DESKTOP, sway's socket, XDG_CURRENT_DESKTOP, then the session
+// bus names of the desktop shells, then the window manager's name on X11 (not in a Wayland
+// session: Xwayland's says nothing about the desktop); nullopt when nothing tells.
 std::optional<DesktopKind> DetectDesktopKind();
 
 // "file://" URI of an absolute path, escaped as desktops expect; empty for a relative path.

@@ -49,6 +49,10 @@ std::optional<DesktopKind> DesktopKindFromXdgCurrentDesktop(std::string_view val
     if (name == "xfce") return DesktopKind::Xfce;
     if (name == "kde") return DesktopKind::Kde;
     if (name == "lxqt") return DesktopKind::Lxqt;
+    if (name == "sway") return DesktopKind::Sway;
+    if (name == "hyprland" || name == "labwc" || name == "wayfire" || name == "river") {
+      return DesktopKind::Wlroots;
+    }
   }
   return std::nullopt;
 }
@@ -57,10 +61,22 @@ std::optional<DesktopKind> DesktopKindFromName(std::string_view name) {
   const std::string n = Lower(name);
   for (DesktopKind k :
        {DesktopKind::X11, DesktopKind::Gnome, DesktopKind::Cinnamon, DesktopKind::Mate,
-        DesktopKind::Xfce, DesktopKind::Kde, DesktopKind::Lxqt, DesktopKind::Record}) {
+        DesktopKind::Xfce, DesktopKind::Kde, DesktopKind::Lxqt, DesktopKind::Sway,
+        DesktopKind::Wlroots, DesktopKind::Portal, DesktopKind::Record}) {
     if (n == DesktopKindName(k)) return k;
   }
   return std::nullopt;
+}
+
+std::optional<DesktopKind> DesktopKindFromSession(const SessionFacts& facts) {
+  if (!facts.swaySocket.empty()) return DesktopKind::Sway;
+  const std::optional<DesktopKind> named = DesktopKindFromXdgCurrentDesktop(facts.currentDesktop);
+  if (named == DesktopKind::Wlroots && !facts.wayland) return std::nullopt;
+  return named;
+}
+
+DesktopKind FallbackDesktopKind(bool wayland) {
+  return wayland ? DesktopKind::Portal : DesktopKind::X11;
 }
 
 std::optional<DesktopKind> DesktopKindFromWindowManager(std::string_view name) {
@@ -89,6 +105,12 @@ const char* DesktopKindName(DesktopKind kind) {
       return "kde";
     case DesktopKind::Lxqt:
       return "lxqt";
+    case DesktopKind::Sway:
+      return "sway";
+    case DesktopKind::Wlroots:
+      return "wlroots";
+    case DesktopKind::Portal:
+      return "portal";
     case DesktopKind::Record:
       return "record";
   }

@@ -14,15 +14,43 @@ namespace tapestra {
 // The settings, scripts and command lines the desktop backends hand to the running desktop,
 // built without talking to it, so they can be checked in tests.
 
-// Which backend drives the desktop.
-enum class DesktopKind { X11, Gnome, Cinnamon, Mate, Xfce, Kde, Lxqt, Record };
+// Which backend drives the desktop. Wlroots: a compositor with a background layer but no IPC
+// of ours, given swaybg processes; Portal: the freedesktop Wallpaper portal.
+enum class DesktopKind {
+  X11,
+  Gnome,
+  Cinnamon,
+  Mate,
+  Xfce,
+  Kde,
+  Lxqt,
+  Sway,
+  Wlroots,
+  Portal,
+  Record
+};
 
 // XDG_CURRENT_DESKTOP: colon-separated names, case-insensitive; the first one we know wins
 // ("ubuntu:GNOME", "X-Cinnamon", "Budgie:GNOME"). Nothing known: nullopt.
 std::optional<DesktopKind> DesktopKindFromXdgCurrentDesktop(std::string_view value);
 // The names of the TAPESTRA_DESKTOP override: x11, gnome, cinnamon, mate, xfce, kde, lxqt,
-// record.
+// sway, wlroots, portal, record.
 std::optional<DesktopKind> DesktopKindFromName(std::string_view name);
+
+// What the environment says about the session.
+struct SessionFacts {
+  std::string swaySocket;      // SWAYSOCK
+  std::string currentDesktop;  // XDG_CURRENT_DESKTOP
+  bool wayland = false;        // WAYLAND_DISPLAY set, or XDG_SESSION_TYPE=wayland
+};
+// The backend the environment names; nullopt when the desktop shells must be asked. Sway's
+// socket wins over the desktop names (sway sets no XDG_CURRENT_DESKTOP of its own, and one
+// started inside another desktop inherits that one's); the other wlroots compositors count
+// only in a Wayland session, where swaybg can reach them.
+std::optional<DesktopKind> DesktopKindFromSession(const SessionFacts& facts);
+// When nothing tells: the bare X11 root window, except in a Wayland session, where no one would
+// see the root window: the Wallpaper portal there.
+DesktopKind FallbackDesktopKind(bool wayland);
 const char* DesktopKindName(DesktopKind kind);
 // The window manager's _NET_WM_NAME ("Xfwm4", "KWin", "Mutter", "Muffin", "Marco").
 std::optional<DesktopKind> DesktopKindFromWindowManager(std::string_view name);

@@ -4,10 +4,13 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 
 #include "platform/picture/PictureDecoder.h"
+#include "platform/system/DataFolder.h"
 
 namespace tapestra {
 
@@ -121,6 +124,90 @@ Bitmap24 PaintMonitorWallpapers(const std::vector<MonitorWallpaper>& wallpapers,
   canvas.fill(BlueOf(gapColour), GreenOf(gapColour), RedOf(gapColour));
   if (!PaintShares(canvas, wallpapers, area, scale)) return {};
   return canvas;
+}
+
+std::vector<Bitmap24> SpannedShares(const std::string& file, const std::vector<Monitor>& monitors,
+                                    TColor colour) {
+  std::vector<MonitorWallpaper> shares;
+  for (const Monitor& m : monitors) shares.push_back({m, file, 22, 0, colour});
+  const Rect box = MonitorsBox(shares);
+  double scale = 1.0;
+  for (const Monitor& m : monitors) scale = std::max(scale, m.scale);
+  // One "monitor" covering the box, painted at the largest scale, then cut.
+  Monitor whole{"", box, {}, scale, true};
+  const Bitmap24 canvas = PaintMonitorWallpapers({{whole, file, 22, 0, colour}}, box, colour);
+  if (canvas.empty()) return {};
+  const QImage view = BitmapView(canvas);
+  const auto px = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+  std::vector<Bitmap24> out;
+  for (const Monitor& m : monitors) {
+    const Rect& g = m.geometry;
+    QImage part = view.copy(px(g.x - box.x), px(g.y - box.y), px(g.width), px(g.height));
+    if (part.width() != m.pixels.width || part.height() != m.pixels.height) {
+      part = part.scaled(m.pixels.width, m.pixels.height, Qt::IgnoreAspectRatio,
+                         Qt::SmoothTransformation);
+    }
+    Bitmap24 share;
+    if (!share.resize(m.pixels.width, m.pixels.height)) return {};
+    QImage target = BitmapView(share);
+    QPainter(&target).drawImage(0, 0, part);
+    out.push_back(std::move(share));
+  }
+  return out;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path FreshName(const fs::path& dir, const std::string& prefix) {
+  // Milliseconds make the name new across restarts too; collisions step on.
+  auto n = std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+               .count();
+  fs::path file;
+  std::error_code ec;
+  do {
+    file = dir / (prefix + std::to_string(n++) + ".bmp");
+  } while (fs::exists(file, ec));
+  return file;
+}
+
+std::string PicturesFolder() {
+  return DataFolderIn(GetAppDataPath());
+}
+
+}  // namespace
+
+std::vector<std::string> WriteFreshPictures(const std::vector<Bitmap24>& pictures,
+                                            const std::string& prefix) {
+  const std::string dir = PicturesFolder();
+  PrepareDataFolder(dir);
+  std::vector<std::string> files;
+  for (const Bitmap24& picture : pictures) {
+    const std::string file = FreshName(dir, prefix).string();
+    if (!SaveBmp24(picture, file)) {
+      for (const std::string& written : files) {
+        std::error_code ignored;
+        fs::remove(written, ignored);
+      }
+      return {};
+    }
+    files.push_back(file);
+  }
+  return files;
+}
+
+void RemoveFreshPictures(const std::string& prefix, const std::vector<std::string>& keep) {
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(PicturesFolder(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with(prefix) && name.ends_with(".bmp") &&
+        std::find(keep.begin(), keep.end(), e.path().string()) == keep.end()) {
+      std::error_code ignored;
+      fs::remove(e.path(), ignored);
+    }
+  }
 }
 
 bool SetSpannedWallpapers(Desktop& desktop, const std::vector<MonitorWallpaper>& wallpapers,

@@ -31,6 +31,20 @@ Bitmap24 PaintMonitorWallpapers(const std::vector<MonitorWallpaper>& wallpapers,
 // The monitors' bounding box in desktop coordinates.
 Rect MonitorsBox(const std::vector<MonitorWallpaper>& wallpapers);
 
+// The span placement for a desktop that shows one picture per monitor: the picture filled
+// over the monitors' bounding box, cut into each monitor's share at its own pixels, in the
+// monitors' order. Empty when the file cannot be read.
+std::vector<Bitmap24> SpannedShares(const std::string& file, const std::vector<Monitor>& monitors,
+                                    TColor colour);
+
+// Pictures we draw for a desktop are written to the data folder under fresh names beginning
+// with the prefix: a desktop may ignore a name it already shows. The names; empty when one
+// could not be written (none of them is left then).
+std::vector<std::string> WriteFreshPictures(const std::vector<Bitmap24>& pictures,
+                                            const std::string& prefix);
+// Removes the pictures of that prefix but those named.
+void RemoveFreshPictures(const std::string& prefix, const std::vector<std::string>& keep);
+
 // For a desktop with one picture across all monitors: paints the monitors' bounding box,
 // the space between monitors in the primary wallpaper's colour, writes it to spanFile and
 // hands it to the desktop spanned over the monitors.

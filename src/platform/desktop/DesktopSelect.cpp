@@ -1,5 +1,6 @@
-// Which desktop runs: the override, XDG_CURRENT_DESKTOP, the shells' D-Bus names, the window
-// manager's name; the bare X11 root window when nothing tells.
+// Which desktop runs: the override, sway's socket, XDG_CURRENT_DESKTOP, the shells' D-Bus names,
+// the window manager's name; the bare X11 root window when nothing tells (the Wallpaper portal
+// in a Wayland session).
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -67,10 +68,13 @@ std::optional<DesktopKind> DetectDesktopKind() {
     static bool warned = false;
     WarnOnce(warned, std::string("TAPESTRA_DESKTOP=") + forced + " is unknown; ignored");
   }
-  if (const char* xdg = std::getenv("XDG_CURRENT_DESKTOP")) {
-    if (auto kind = DesktopKindFromXdgCurrentDesktop(xdg)) return kind;
-  }
+  SessionFacts facts;
+  if (const char* sock = std::getenv("SWAYSOCK")) facts.swaySocket = sock;
+  if (const char* xdg = std::getenv("XDG_CURRENT_DESKTOP")) facts.currentDesktop = xdg;
+  facts.wayland = InWaylandSession();
+  if (auto kind = DesktopKindFromSession(facts)) return kind;
   if (auto kind = FromSessionBus()) return kind;
+  if (facts.wayland) return std::nullopt;
   return FromWindowManager();
 }
 
@@ -80,15 +84,20 @@ std::unique_ptr<Desktop> CreateDesktop(DesktopKind kind) {
     case DesktopKind::Cinnamon:
     case DesktopKind::Mate:
       if (auto desktop = CreateGnomeDesktop(kind)) return desktop;
-      std::cerr << "tapestra: no settings schema for " << DesktopKindName(kind)
-                << "; drawing the root window instead" << std::endl;
-      return CreateX11Desktop();
+      std::cerr << "tapestra: no settings schema for " << DesktopKindName(kind) << std::endl;
+      return CreateDesktop(FallbackDesktopKind(InWaylandSession()));
     case DesktopKind::Xfce:
       return CreateXfceDesktop();
     case DesktopKind::Kde:
       return CreateKdeDesktop();
     case DesktopKind::Lxqt:
       return CreateLxqtDesktop();
+    case DesktopKind::Sway:
+      return CreateSwayDesktop();
+    case DesktopKind::Wlroots:
+      return CreateSwaybgDesktop();
+    case DesktopKind::Portal:
+      return CreatePortalDesktop();
     case DesktopKind::Record: {
       std::vector<Monitor> monitors = SessionMonitors();
       if (monitors.empty()) monitors.push_back(WholeScreenMonitor({1920, 1080}));
@@ -103,7 +112,7 @@ std::unique_ptr<Desktop> CreateDesktop(DesktopKind kind) {
 }
 
 std::unique_ptr<Desktop> CreateDesktopForSession() {
-  return CreateDesktop(DetectDesktopKind().value_or(DesktopKind::X11));
+  return CreateDesktop(DetectDesktopKind().value_or(FallbackDesktopKind(InWaylandSession())));
 }
 
 }  // namespace tapestra

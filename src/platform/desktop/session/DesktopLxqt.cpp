@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QStringList>
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -19,7 +18,6 @@
 #include "platform/desktop/WarnOnce.h"
 #include "platform/desktop/session/SessionDesktop.h"
 #include "platform/picture/PictureDecoder.h"
-#include "platform/system/DataFolder.h"
 
 namespace tapestra {
 
@@ -64,7 +62,7 @@ class LxqtDesktop : public SessionDesktop {
       // Already the whole desktop (the blurred-margin composition, say): no need to draw it.
       const std::optional<std::string> handed = HandOverFile(path);
       if (!handed || !launch(PcmanfmQtArgs(*handed))) return false;
-      removeEarlierPictures({});
+      RemoveFreshPictures(kPicturePrefix, {});
       remember(Shown::Picture, {}, plan);
       return true;
     }
@@ -142,41 +140,20 @@ class LxqtDesktop : public SessionDesktop {
     canvas_ = covered_ ? Bitmap24{} : std::move(canvas);
   }
 
-  static std::string folder() { return DataFolderIn(GetAppDataPath()); }
-
   // Writes the picture under a fresh name and hands it over; the earlier ones go.
   bool show(const Bitmap24& canvas) {
-    const std::string dir = folder();
-    PrepareDataFolder(dir);
-    auto n = std::chrono::duration_cast<std::chrono::milliseconds>(
-                 std::chrono::system_clock::now().time_since_epoch())
-                 .count();
-    fs::path file;
-    std::error_code ec;
-    do {
-      file = fs::path(dir) / (kPicturePrefix + std::to_string(n++) + ".bmp");
-    } while (fs::exists(file, ec));
-    if (!SaveBmp24(canvas, file.string())) {
-      WarnOnce(warnedWrite_, "cannot write the desktop picture " + file.string());
+    const std::vector<std::string> files = WriteFreshPictures({canvas}, kPicturePrefix);
+    if (files.empty()) {
+      WarnOnce(warnedWrite_, "cannot write the desktop picture in the data folder");
       return false;
     }
-    if (!launch(PcmanfmQtArgs(file.string()))) {
-      fs::remove(file, ec);
+    if (!launch(PcmanfmQtArgs(files.front()))) {
+      std::error_code ec;
+      fs::remove(files.front(), ec);
       return false;
     }
-    removeEarlierPictures(file);
+    RemoveFreshPictures(kPicturePrefix, files);
     return true;
-  }
-
-  static void removeEarlierPictures(const fs::path& keep) {
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder(), ec)) {
-      const std::string name = e.path().filename().string();
-      if (e.path() != keep && name.starts_with(kPicturePrefix) && name.ends_with(".bmp")) {
-        std::error_code ignored;
-        fs::remove(e.path(), ignored);
-      }
-    }
   }
 
   bool launch(const std::vector<std::string>& args) {

@@ -6,8 +6,10 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "platform/desktop/DesktopHandOver.h"
 #include "platform/desktop/DesktopPicture.h"
@@ -22,10 +24,22 @@ struct DisplayCloser {
 };
 using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
+// The X display to ask about the screen: none in a Wayland session.
+DisplayPtr OpenSessionDisplay() {
+  return DisplayPtr{InWaylandSession() ? nullptr : XOpenDisplay(nullptr)};
+}
+
 }  // namespace
 
+bool InWaylandSession() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  const char* type = std::getenv("XDG_SESSION_TYPE");
+  return (display != nullptr && *display) ||
+         (type != nullptr && std::string_view(type) == "wayland");
+}
+
 ScreenSize SessionRootSize() {
-  if (DisplayPtr d{XOpenDisplay(nullptr)}) {
+  if (DisplayPtr d = OpenSessionDisplay()) {
     const int screen = DefaultScreen(d.get());
     return {DisplayWidth(d.get(), screen), DisplayHeight(d.get(), screen)};
   }
@@ -39,7 +53,7 @@ ScreenSize SessionRootSize() {
 }
 
 std::vector<Monitor> SessionMonitors() {
-  if (DisplayPtr d{XOpenDisplay(nullptr)}) return ScreenMonitors(d.get());
+  if (DisplayPtr d = OpenSessionDisplay()) return ScreenMonitors(d.get());
   std::vector<Monitor> monitors;
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return monitors;
   const QScreen* primary = QGuiApplication::primaryScreen();

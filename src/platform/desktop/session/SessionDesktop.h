@@ -12,19 +12,24 @@
 
 namespace tapestra {
 
+// WAYLAND_DISPLAY is set or XDG_SESSION_TYPE is "wayland".
+bool InWaylandSession();
+
 // For backends that do not keep a display open: opens $DISPLAY for the question (RandR's
-// monitors, else the whole X screen). Without X11 (a Wayland session without Xwayland) Qt's
-// screens answer, when a Qt GUI application exists; otherwise there are none.
+// monitors, else the whole X screen). In a Wayland session (where $DISPLAY is Xwayland's, which
+// names and places the outputs its own way) or without X11, Qt's screens answer, when a Qt GUI
+// application exists; otherwise there are none.
 std::vector<Monitor> SessionMonitors();
-// The whole X screen (the root window); without X11 the Qt screens' virtual size.
+// The whole X screen (the root window); in a Wayland session or without X11 the Qt screens'
+// virtual size.
 ScreenSize SessionRootSize();
 // The outputs and monitors RandR reports on $DISPLAY; empty without a display or RandR.
 RandrScreen SessionRandrScreen();
 int SessionWorkspaceCount();
 
-// What the session desktops (GNOME family, XFCE, KDE, LXQt) have in common: the screen size
-// from the session's X server, the placement kept for the next setWallpaper, the colour they
-// last set, and the picture handed over only when it is a file.
+// What the session desktops (GNOME family, XFCE, KDE, LXQt, and on Wayland sway, swaybg and the
+// portal) have in common: the session's monitors, the placement kept for the next
+// setWallpaper, the colour they last set, and the picture handed over only when it is a file.
 class SessionDesktop : public Desktop {
  public:
   std::vector<Monitor> monitors() override { return SessionMonitors(); }

@@ -1,0 +1,98 @@
+// wlroots compositors other than sway keep no wallpaper of their own: swaybg draws it on the
+// background layer, one process of ours per output, replaced at each change and ended with us.
+
+#include <signal.h>
+#include <sys/prctl.h>
+
+#include <QProcess>
+#include <QStringList>
+#include <memory>
+
+#include "platform/desktop/DesktopBackends.h"
+#include "platform/desktop/WarnOnce.h"
+#include "platform/desktop/wayland/OutputBackgrounds.h"
+#include "platform/desktop/wayland/SwayCommands.h"
+
+namespace tapestra {
+
+namespace {
+
+constexpr int kStartTimeoutMs = 5000;
+constexpr int kEndTimeoutMs = 2000;
+
+void End(QProcess& process) {
+  if (process.state() == QProcess::NotRunning) return;
+  process.terminate();
+  if (!process.waitForFinished(kEndTimeoutMs)) {
+    process.kill();
+    process.waitForFinished(kEndTimeoutMs);
+  }
+}
+
+class SwaybgDesktop : public OutputBackgroundDesktop {
+ public:
+  ~SwaybgDesktop() override { endAll(running_); }
+
+ protected:
+  // A monitor without a name (no output names from the compositor) leaves only the wildcard.
+  std::vector<std::string> everyOutput() override {
+    std::vector<std::string> names;
+    for (const Monitor& m : monitors()) {
+      if (m.name.empty()) return {"*"};
+      names.push_back(m.name);
+    }
+    if (names.empty()) names.push_back("*");
+    return names;
+  }
+
+  // The new processes start before the old ones end, so no output flashes empty between.
+  bool apply(const std::vector<OutputBackground>& backgrounds) override {
+    std::vector<std::unique_ptr<QProcess>> started;
+    for (const OutputBackground& b : backgrounds) {
+      started.push_back(start(b));
+      if (!started.back()) {
+        started.pop_back();
+        endAll(started);
+        return false;
+      }
+    }
+    endAll(running_);
+    running_ = std::move(started);
+    return true;
+  }
+
+ private:
+  std::unique_ptr<QProcess> start(const OutputBackground& b) {
+    QStringList args;
+    for (const std::string& a : SwaybgArgs(b.output, b.file, b.placement, b.colour)) {
+      args << QString::fromStdString(a);
+    }
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // Ended with us even when we are killed and never run our own shutdown.
+    process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    process->start(QStringLiteral("swaybg"), args);
+    if (!process->waitForStarted(kStartTimeoutMs)) {
+      WarnOnce(warnedMissing_, "swaybg could not be started; the wallpaper cannot be set");
+      return nullptr;
+    }
+    return process;
+  }
+
+  static void endAll(std::vector<std::unique_ptr<QProcess>>& processes) {
+    for (auto& p : processes) p->terminate();
+    for (auto& p : processes) End(*p);
+    processes.clear();
+  }
+
+  std::vector<std::unique_ptr<QProcess>> running_;
+  bool warnedMissing_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Desktop> CreateSwaybgDesktop() {
+  return std::make_unique<SwaybgDesktop>();
+}
+
+}  // namespace tapestra
