@@ -20,6 +20,7 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/picture/PictureDecoder.h"
 #include "platform/qt/MonitorWatch.h"
+#include "platform/qt/QtPlatformChoice.h"
 #include "platform/qt/QtTranslations.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Random.h"
@@ -175,6 +176,7 @@ int main(int argc, char* argv[]) {
   SingleInstance instance(kMutexName);
   if (!instance.acquire()) return 0;
 
+  ChooseQtPlatform();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt's own texts (file dialogs, message box buttons) in the program's language.

@@ -42,6 +42,7 @@ if have cpack && have dpkg-shlibdeps && have lintian; then
   if [ -n "$deb" ]; then
     depends=$(dpkg-deb -f "$deb" Depends)
     check "shlibdeps found Qt: $depends" grep -q 'libqt6widgets6' <<<"$depends"
+    check "the Wayland platform plug-in is a dependency" grep -qw 'qt6-wayland' <<<"$depends"
     dpkg-deb -x "$deb" "$work/unpacked"
     check "the packaged program is stripped" bash -c "! readelf -S '$work/unpacked/usr/bin/tapestra' | grep -q '\.symtab'"
     check "the autostart entry is a conffile" \

@@ -31,9 +31,10 @@
 //   widget->setMoveMode(false); widget->setSeeThrough(true);                 // and back
 //   WriteIni(widget->geometry());                   // always frameless, also in move mode
 //
-// Every call is made on the GUI thread after the QGuiApplication exists. With the xcb platform
-// the X11 backend is used; on any other platform (offscreen tests, tools) an in-memory backend
-// keeps the state, so window classes can be tested without a display.
+// Every call is made on the GUI thread after the QGuiApplication exists. With the xcb and the
+// Wayland platforms the X11 backend is used (through Xwayland on Wayland); on any other platform
+// (offscreen tests, tools) an in-memory backend keeps the state, so window classes can be tested
+// without a display.
 
 #include <QColor>
 #include <QImage>

@@ -81,7 +81,10 @@ void PutImage(XImage* image, Visual* visual, QImage& out, int x, int y) {
 
 X11Connection* X11Connection::Instance() {
   static X11Connection* instance = []() -> X11Connection* {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    // Under Qt's Wayland platform too: the widgets are X11 windows on our own connection, shown
+    // through Xwayland, until they have a Wayland implementation.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && platform != QLatin1String("wayland")) return nullptr;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return nullptr;
     return new X11Connection(display);

@@ -46,8 +46,8 @@ class X11EventSink {
 
 class X11Connection {
  public:
-  // The one connection of the process; nullptr when Qt does not run on xcb or the display
-  // cannot be opened.
+  // The one connection of the process; nullptr when Qt runs on neither xcb nor Wayland (tests,
+  // tools) or the display cannot be opened.
   static X11Connection* Instance();
 
   Display* display() const { return display_; }
