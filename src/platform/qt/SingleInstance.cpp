@@ -1,19 +1,35 @@
 #include "platform/system/SingleInstance.h"
 
 #include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <iostream>
+#include <utility>
 
 namespace tapestra {
+namespace {
+
+// The one request there is; anything else on the socket is ignored.
+constexpr char kShowCommands[] = "show-commands\n";
+// A holder that is still starting has not opened its socket yet: a second start tries again
+// for about a second, so a quick double start from a launcher is not lost.
+constexpr int kAttempts = 10;
+constexpr int kAttemptPauseMs = 100;
+constexpr int kSocketWaitMs = 1000;
+
+}  // namespace
 
 SingleInstance::SingleInstance(const std::string& name) {
   QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
   if (dir.isEmpty()) dir = QDir::tempPath();
-  lock_ = std::make_unique<QLockFile>(dir + QLatin1Char('/') + QString::fromStdString(name) +
-                                      QStringLiteral(".lock"));
+  const QString base = dir + QLatin1Char('/') + QString::fromStdString(name);
+  lock_ = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
   // A lock left by a crashed process is taken over: QLockFile checks the owner's pid.
   lock_->setStaleLockTime(0);
+  socketPath_ = (base + QStringLiteral(".socket")).toStdString();
 }
 
 SingleInstance::~SingleInstance() = default;
@@ -26,6 +42,53 @@ bool SingleInstance::acquire() {
   std::cerr << "tapestra: cannot create the single-instance lock "
             << lock_->fileName().toStdString() << "; running without it\n";
   return true;
+}
+
+bool SingleInstance::listen(std::function<void()> secondStart) {
+  const QString path = QString::fromStdString(socketPath_);
+  server_ = std::make_unique<QLocalServer>();
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  // Whoever holds the lock owns the socket: one left by a crashed holder is only in the way.
+  QLocalServer::removeServer(path);
+  if (!server_->listen(path)) {
+    std::cerr << "tapestra: cannot listen on " << socketPath_ << " ("
+              << server_->errorString().toStdString()
+              << "); a second start cannot show the commands\n";
+    server_.reset();
+    return false;
+  }
+  QLocalServer* server = server_.get();
+  QObject::connect(server, &QLocalServer::newConnection, server, [server, secondStart] {
+    while (QLocalSocket* socket = server->nextPendingConnection()) {
+      QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, secondStart] {
+        // A request is one short line; a peer that sends more without one is dropped.
+        if (!socket->canReadLine()) {
+          if (socket->bytesAvailable() > static_cast<qint64>(sizeof kShowCommands))
+            socket->disconnectFromServer();
+          return;
+        }
+        if (socket->readLine(sizeof kShowCommands) == kShowCommands) secondStart();
+        socket->disconnectFromServer();
+      });
+    }
+  });
+  return true;
+}
+
+bool SingleInstance::askHolder() {
+  const QString path = QString::fromStdString(socketPath_);
+  QLocalSocket socket;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (attempt > 0) QThread::msleep(kAttemptPauseMs);
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(kSocketWaitMs)) continue;
+    socket.write(kShowCommands);
+    const bool sent = socket.waitForBytesWritten(kSocketWaitMs);
+    socket.disconnectFromServer();
+    return sent;
+  }
+  return false;
 }
 
 }  // namespace tapestra

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
+class QLocalServer;
 class QLockFile;
 
 namespace tapestra {
 
-// A per-user lock held for the life of the process; a second start finds it taken.
+// A per-user lock held for the life of the process; a second start finds it taken. Beside the
+// lock, the holder listens on a local socket, so that a second start can ask it to show its
+// commands where no tray shows them.
 class SingleInstance {
  public:
   explicit SingleInstance(const std::string& name);
@@ -18,8 +22,18 @@ class SingleInstance {
   // True when this process now holds the lock; false when another one holds it.
   bool acquire();
 
+  // In the holder, once the application object exists: secondStart runs from the event loop
+  // each time a later start asks. False when the socket cannot be opened (said on standard
+  // error); the program runs on without it.
+  bool listen(std::function<void()> secondStart);
+  // In a later start: asks the holder to show its commands. Waits a moment for a holder that is
+  // still starting; false when none answers.
+  bool askHolder();
+
  private:
   std::unique_ptr<QLockFile> lock_;
+  std::string socketPath_;
+  std::unique_ptr<QLocalServer> server_;
 };
 
 }  // namespace tapestra
