@@ -172,9 +172,13 @@ class ProgramSettingsEffects final : public SettingsEffects {
 
 int main(int argc, char* argv[]) {
   using namespace tapestra;
-  // Checked before the display is opened: a second start ends at once, showing nothing.
+  // Checked before the display is opened: a second start only asks the running copy to show
+  // its commands, and ends at once.
   SingleInstance instance(kMutexName);
-  if (!instance.acquire()) return 0;
+  if (!instance.acquire()) {
+    instance.askHolder();
+    return 0;
+  }
 
   ChooseQtPlatform();
   QApplication app(argc, argv);
@@ -198,6 +202,7 @@ int main(int argc, char* argv[]) {
   // configuration that the others rely on.
   auto FormMain = std::make_unique<TFormMain>(changer, widgets, clock, random);
   changer.bind(FormMain->core().settings());
+  instance.listen([&FormMain] { FormMain->SecondStart(); });
   auto FormCalendar =
       std::make_unique<TFormCalendar>(FormMain->core().settings(), clock, FormMain->messageBox());
   auto FormCalendarTransparent = std::make_unique<TFormCalendarTransparent>();

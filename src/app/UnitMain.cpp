@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include "app/TrayIcons.h"
+#include "app/UnitCommands.h"
 #include "core/Configuration.h"
 #include "platform/qt/PictureFileDialog.h"
 #include "platform/qt/TrayWatch.h"
@@ -21,6 +22,7 @@ TFormMain::TFormMain(WallpaperChanger& changer, DesktopWidgets& widgets, const C
   ImageList1[0] = MakeTrayIcon(0);
   ImageList1[1] = MakeTrayIcon(1);
   buildMenu();
+  FormCommands = std::make_unique<TFormCommands>(*PM);
 
   // Shown whichever tray the session has, also one that starts later.
   TrayIcon1 = std::make_unique<TrayWatch>(TrayToolTip(), PM, [this] { TrayIcon1DblClick(); });
@@ -207,6 +209,10 @@ QString TFormMain::TrayToolTip() const {
   const std::string& notice = core_.SkipNotice();
   if (notice.empty()) return QStringLiteral("Tapestra");
   return QStringLiteral("Tapestra\n") + QString::fromStdString(notice);
+}
+
+void TFormMain::SecondStart() {
+  if (!TrayIcon1->shown()) FormCommands->ShowCommands();
 }
 
 void TFormMain::TrayIcon1DblClick() {

@@ -16,6 +16,7 @@ class QMenu;
 
 namespace tapestra {
 
+class TFormCommands;
 class TrayWatch;
 
 // The hidden main window: owns the tray icon, its menu, the main timer and the logic core.
@@ -69,6 +70,9 @@ class TFormMain : public QWidget {
   void CalendarClosed();
   void ClockClosed();
   void ClockMoveModeLeft();
+  // The program was started again. Where no tray shows the menu, its commands come up as a
+  // window, so they are never out of reach; a tray's menu needs no second way in.
+  void SecondStart();
 
  private:
   void buildMenu();
@@ -94,6 +98,7 @@ class TFormMain : public QWidget {
   QDialog* FormAuto = nullptr;
   QDialog* FormSettings = nullptr;
   std::function<void(const std::string&)> showInfo_;
+  std::unique_ptr<TFormCommands> FormCommands;
   QTimer Timer1;
   bool scheduleRunning_ = false;  // from StartSchedule until the exit command
   int shownIcon_ = 0;             // the image the tray shows now

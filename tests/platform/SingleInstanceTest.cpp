@@ -22,7 +22,8 @@ class SingleInstanceTest : public ::testing::Test {
   // Runs the event loop until done says so; the deadline only keeps a broken build from hanging.
   static bool ProcessEventsUntil(const std::function<bool()>& done) {
     const QDeadlineTimer deadline(10000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (!done() && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return done();
   }
   std::string socketPath() const { return dir.path().string() + "/tapestra-test-lock.socket"; }
@@ -94,8 +95,9 @@ TEST_F(SingleInstanceTest, OtherWordsOnTheSocketAskForNothing) {
     peer.flush();
     if (words[std::char_traits<char>::length(words) - 1] == '\n') {
       // A whole line is read and answered by hanging up.
-      EXPECT_TRUE(ProcessEventsUntil([&] { return peer.state() == QLocalSocket::UnconnectedState; }))
-          << words;
+      EXPECT_TRUE(ProcessEventsUntil([&] {
+        return peer.state() == QLocalSocket::UnconnectedState;
+      })) << words;
     } else {
       QCoreApplication::processEvents();
       peer.disconnectFromServer();

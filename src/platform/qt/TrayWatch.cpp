@@ -156,6 +156,7 @@ void TrayWatch::apply(const TrayPlan& plan) {
     }
   }
 
+  shown_ = plan.shown;
   if (!plan.shown && !toldNoTray_) {
     std::cerr << "tapestra: no system tray is available yet; the icon appears when one starts\n";
     toldNoTray_ = true;

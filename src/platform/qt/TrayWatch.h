@@ -35,6 +35,8 @@ class TrayWatch {
   void setIcon(const QIcon& icon);
   // The icon's tooltip from now on; the StatusNotifier title stays the first one.
   void setToolTip(const QString& toolTip);
+  // True while some tray shows the icon, and with it the menu.
+  bool shown() const { return shown_; }
 
  private:
   void look(bool statusNotifierHost);
@@ -49,6 +51,7 @@ class TrayWatch {
   std::unique_ptr<QSystemTrayIcon> qtIcon_;
   TrayKind qtKind_ = TrayKind::None;
   std::unique_ptr<StatusNotifierItem> ownItem_;
+  bool shown_ = false;
   bool toldNoTray_ = false;
   bool asking_ = false;
   bool askAgain_ = false;
