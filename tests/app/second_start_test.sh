@@ -22,7 +22,8 @@ exec 3> "$work/display"
 Xvfb -displayfd 3 -screen 0 800x600x24 -noreset -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset XDG_CURRENT_DESKTOP
@@ -59,7 +60,7 @@ printf '[Main]\nCurrentPicture=%s\n' "$work/current.png" >"$folder/tapestra.ini"
 start_app() {
   "$exe" >"$work/app.log" 2>&1 &
   app=$!
-  pids+=($app)
+  pids+=("$app")
   # Listening once the socket is there.
   until_true 10 bash -c "ls '$XDG_RUNTIME_DIR'/*.socket >/dev/null 2>&1"
 }
