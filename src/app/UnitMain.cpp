@@ -27,6 +27,7 @@ TFormMain::TFormMain(WallpaperChanger& changer, DesktopWidgets& widgets, const C
   // Shown whichever tray the session has, also one that starts later.
   TrayIcon1 = std::make_unique<TrayWatch>(TrayToolTip(), PM, [this] { TrayIcon1DblClick(); });
   TrayIcon1->setIcon(ImageList1[0]);
+  TrayIcon1->setMenuWindow([this] { FormCommands->ShowCommands(); });
   TrayIcon1->start();
 
   const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();

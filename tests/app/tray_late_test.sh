@@ -145,6 +145,11 @@ check "with a D-Bus menu and pictures" until_true 5 logged '^item .*menu=/MenuBa
 activate 1
 check "Activate on Qt's item opens 画像情報" until_true 5 info_shown
 close_info
+# A host that draws no exported menu asks for it: Qt only reports that, we pop it up.
+gdbus call --session --dest "$(sed -n 's/^registered \([^ ]*\) .*/\1/p' "$work/watcher.log" | head -n 1)" \
+  --object-path /StatusNotifierItem --method org.kde.StatusNotifierItem.ContextMenu 100 100 >/dev/null
+check "ContextMenu on Qt's item opens the tray menu" until_true 5 icon_embedded
+xdotool key Escape
 kill "$watcher"; wait "$watcher" 2>/dev/null
 start_watcher
 check "watcher restarted: registered again" until_true 10 logged '^registered '

@@ -1,5 +1,6 @@
 #include "platform/qt/TrayWatch.h"
 
+#include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -124,10 +125,14 @@ void TrayWatch::apply(const TrayPlan& plan) {
     const QSystemTrayIcon::ActivationReason opening = plan.qtIcon == TrayKind::StatusNotifier
                                                           ? QSystemTrayIcon::Trigger
                                                           : QSystemTrayIcon::DoubleClick;
+    // A host that draws no exported menu asks for ours with ContextMenu, which Qt only reports
+    // as Context: the menu is brought up here, as for our own item.
+    const bool bringsMenu = plan.qtIcon == TrayKind::StatusNotifier;
     QObject::connect(qtIcon_.get(), &QSystemTrayIcon::activated, qtIcon_.get(),
-                     [this, opening](QSystemTrayIcon::ActivationReason r) {
+                     [this, opening, bringsMenu](QSystemTrayIcon::ActivationReason r) {
                        if (r == opening && open_)
                          QMetaObject::invokeMethod(&timer_, open_, Qt::QueuedConnection);
+                       if (r == QSystemTrayIcon::Context && bringsMenu) showMenu(QCursor::pos());
                      });
     qtIcon_->show();
     qtKind_ = plan.qtIcon;
@@ -137,9 +142,7 @@ void TrayWatch::apply(const TrayPlan& plan) {
 
   if (plan.ownItem && ownItem_ == nullptr) {
     StatusNotifierItem::Handlers handlers;
-    handlers.contextMenu = [this](QPoint at) {
-      if (menu_ != nullptr) menu_->popup(at);
-    };
+    handlers.contextMenu = [this](QPoint at) { showMenu(at); };
     handlers.activate = [this] {
       if (open_) open_();
     };
@@ -160,6 +163,16 @@ void TrayWatch::apply(const TrayPlan& plan) {
   if (!plan.shown && !toldNoTray_) {
     std::cerr << "tapestra: no system tray is available yet; the icon appears when one starts\n";
     toldNoTray_ = true;
+  }
+}
+
+void TrayWatch::showMenu(QPoint at) {
+  // A Wayland popup needs a parent window and the click that opened it; a host's call brings
+  // neither, and the menu would open as a plain window filling a tiling desktop.
+  if (menuWindow_ && QGuiApplication::platformName() == QLatin1String("wayland")) {
+    menuWindow_();
+  } else if (menu_ != nullptr) {
+    menu_->popup(at);
   }
 }
 

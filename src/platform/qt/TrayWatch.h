@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPoint>
 #include <QString>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -33,6 +34,9 @@ class TrayWatch {
   // seconds while one does (an idle program should hardly ever wake up).
   void start();
   void setIcon(const QIcon& icon);
+  // Runs where the menu cannot pop up at the icon (on Wayland) when a StatusNotifier host asks
+  // for it by ContextMenu: the same commands in a window of their own.
+  void setMenuWindow(std::function<void()> show) { menuWindow_ = std::move(show); }
   // The icon's tooltip from now on; the StatusNotifier title stays the first one.
   void setToolTip(const QString& toolTip);
   // True while some tray shows the icon, and with it the menu.
@@ -42,11 +46,13 @@ class TrayWatch {
   void look(bool statusNotifierHost);
   void askStatusNotifierHost();
   void apply(const TrayPlan& plan);
+  void showMenu(QPoint at);
 
   QString title_;  // the first tooltip, the program's name
   QString toolTip_;
   QMenu* menu_;
   std::function<void()> open_;
+  std::function<void()> menuWindow_;
   QIcon icon_;
   std::unique_ptr<QSystemTrayIcon> qtIcon_;
   TrayKind qtKind_ = TrayKind::None;
