@@ -1,6 +1,7 @@
 // The program entry: single instance, the windows in their creation order, the message loop.
 #include <QApplication>
 #include <QLoggingCategory>
+#include <cstdlib>
 #include <memory>
 
 #include "app/UnitMain.h"
@@ -176,7 +177,8 @@ int main(int argc, char* argv[]) {
   // its commands, and ends at once.
   SingleInstance instance(kMutexName);
   if (!instance.acquire()) {
-    instance.askHolder();
+    const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
+    instance.askHolder(token != nullptr ? token : "");
     return 0;
   }
 

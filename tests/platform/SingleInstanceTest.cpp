@@ -26,6 +26,16 @@ class SingleInstanceTest : public ::testing::Test {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return done();
   }
+  // Asks as a second start does, from another thread: the holder's event loop must run
+  // meanwhile, as in two processes. True when the ask went out and reached the holder.
+  static bool AskFromAnotherStart(SingleInstance& later, const std::function<bool()>& reached,
+                                  const std::string& token = {}) {
+    bool told = false;
+    std::thread asking([&] { told = later.askHolder(token); });
+    const bool arrived = ProcessEventsUntil(reached);
+    asking.join();
+    return told && arrived;
+  }
   std::string socketPath() const { return dir.path().string() + "/tapestra-test-lock.socket"; }
   test::TempDir dir;
 };
@@ -55,13 +65,32 @@ TEST_F(SingleInstanceTest, ALaterStartReachesTheHolderEachTime) {
   for (int start = 1; start <= 2; ++start) {
     SingleInstance later("tapestra-test-lock");
     ASSERT_FALSE(later.acquire());
-    // From another thread: the holder's event loop must run meanwhile, as in two processes.
-    bool told = false;
-    std::thread asking([&] { told = later.askHolder(); });
-    EXPECT_TRUE(ProcessEventsUntil([&] { return asked == start; })) << "start " << start;
-    asking.join();
-    EXPECT_TRUE(told);
+    EXPECT_TRUE(AskFromAnotherStart(later, [&] { return asked == start; })) << "start " << start;
   }
+}
+
+TEST_F(SingleInstanceTest, TheLaunchersActivationTokenTravelsAlong) {
+  test::OffscreenApp("picture_tests");
+  SingleInstance holder("tapestra-test-lock");
+  ASSERT_TRUE(holder.acquire());
+  QByteArray seen = "(not asked)";
+  ASSERT_TRUE(holder.listen([&seen] { seen = qgetenv("XDG_ACTIVATION_TOKEN"); }));
+
+  struct Case {
+    const char* given;
+    const char* seen;
+  };
+  // A token that could break the request line is not handed on; the request still is.
+  for (const Case c : {Case{"sway-token_0123-abcd", "sway-token_0123-abcd"}, Case{"", ""},
+                       Case{"two words", ""}, Case{"line\nbreak", ""}}) {
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    seen = "(not asked)";
+    SingleInstance later("tapestra-test-lock");
+    EXPECT_TRUE(AskFromAnotherStart(
+        later, [&] { return seen != "(not asked)"; }, c.given));
+    EXPECT_EQ(seen, c.seen) << c.given;
+  }
+  qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 TEST_F(SingleInstanceTest, ASocketLeftByACrashedHolderIsTakenOver) {
@@ -75,9 +104,7 @@ TEST_F(SingleInstanceTest, ASocketLeftByACrashedHolderIsTakenOver) {
   int asked = 0;
   ASSERT_TRUE(holder.listen([&asked] { ++asked; }));
   SingleInstance later("tapestra-test-lock");
-  std::thread asking([&] { later.askHolder(); });
-  EXPECT_TRUE(ProcessEventsUntil([&] { return asked == 1; }));
-  asking.join();
+  EXPECT_TRUE(AskFromAnotherStart(later, [&] { return asked == 1; }));
 }
 
 TEST_F(SingleInstanceTest, OtherWordsOnTheSocketAskForNothing) {
@@ -87,22 +114,16 @@ TEST_F(SingleInstanceTest, OtherWordsOnTheSocketAskForNothing) {
   int asked = 0;
   ASSERT_TRUE(holder.listen([&asked] { ++asked; }));
 
-  for (const char* words : {"show-commands-and-more\n", "quit\n", "show-commands"}) {
+  // Each a whole line, read and answered by hanging up.
+  for (const char* words :
+       {"show-commands-and-more\n", "quit\n", "show-commands \n", "show-commands a b\n"}) {
     QLocalSocket peer;
     peer.connectToServer(QString::fromStdString(socketPath()));
     ASSERT_TRUE(ProcessEventsUntil([&] { return peer.state() == QLocalSocket::ConnectedState; }));
     peer.write(words);
     peer.flush();
-    if (words[std::char_traits<char>::length(words) - 1] == '\n') {
-      // A whole line is read and answered by hanging up.
-      EXPECT_TRUE(ProcessEventsUntil([&] {
-        return peer.state() == QLocalSocket::UnconnectedState;
-      })) << words;
-    } else {
-      QCoreApplication::processEvents();
-      peer.disconnectFromServer();
-    }
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return peer.state() == QLocalSocket::UnconnectedState; }))
+        << words;
   }
   EXPECT_EQ(asked, 0);
 }

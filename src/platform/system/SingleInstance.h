@@ -26,9 +26,11 @@ class SingleInstance {
   // each time a later start asks. False when the socket cannot be opened (said on standard
   // error); the program runs on without it.
   bool listen(std::function<void()> secondStart);
-  // In a later start: asks the holder to show its commands. Waits a moment for a holder that is
-  // still starting; false when none answers.
-  bool askHolder();
+  // In a later start: asks the holder to show its commands. activationToken is the launcher's
+  // leave to bring a window to the front (XDG_ACTIVATION_TOKEN on Wayland), handed on so that
+  // the holder's window comes to the front even when it was open already. Waits a moment for
+  // a holder that is still starting; false when none answers.
+  bool askHolder(const std::string& activationToken = {});
 
  private:
   std::unique_ptr<QLockFile> lock_;
