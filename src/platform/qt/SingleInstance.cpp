@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <iostream>
 #include <optional>
-#include <utility>
 
 namespace tapestra {
 namespace {
