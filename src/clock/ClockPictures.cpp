@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QString>
+#include <utility>
 
 // Registers the resources compiled into this library: a static library's registration is
 // left out by the linker unless something refers to it.
@@ -68,7 +69,7 @@ QByteArray ShippedHandsData() {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-ClockLayers::ClockLayers(const ClockFace& face, const ClockLook& look) : face_(face) {
+ClockLayers::ClockLayers(HandTables hands, const ClockLook& look) : face_(std::move(hands)) {
   SetLook(look);
 }
 
@@ -77,17 +78,18 @@ ClockLayers::~ClockLayers() = default;
 void ClockLayers::SetLook(const ClockLook& look) {
   look_ = look;
   look_.ClockSize = ClampClockSize(look.ClockSize);
+  face_.SetClientSize(look_.ClockSize, look_.ClockSize);
   Rebuild();
 }
 
 void ClockLayers::Rebuild() {
   const int size = look_.ClockSize;
   dial_ = DialPicture(look_.BGType, size);
-  hour_ = std::make_unique<QImageCanvas>(size, size, true);
-  minute_ = std::make_unique<QImageCanvas>(size, size, true);
-  second_ = std::make_unique<QImageCanvas>(size, size, true);
+  hour_ = std::make_unique<QImageCanvas>(size, size);
+  minute_ = std::make_unique<QImageCanvas>(size, size);
+  second_ = std::make_unique<QImageCanvas>(size, size);
   const DigitBox& box = face_.Digit();
-  digit_ = std::make_unique<QImageCanvas>(box.width, box.height, true);
+  digit_ = std::make_unique<QImageCanvas>(box.width, box.height);
   dirty_ = true;
 }
 
@@ -123,7 +125,7 @@ const QImage& ClockLayers::Composed() {
   QPainter painter(&composed_);
   if (!dial_.isNull()) painter.drawImage(0, 0, dial_);
   if (look_.ShowDigit) {
-    // The read-out box is opaque: it covers the dial where it lies, its white see-through.
+    // The read-out box replaces the dial where it lies, see-through where nothing is drawn.
     const DigitBox& box = face_.Digit();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(box.left, box.top, digit_->Image());

@@ -72,8 +72,8 @@ TEST_F(CalendarWindowTest, PlaceFromTheSectionOrFromThePrimaryScreen) {
   EXPECT_EQ(settings.AlphaBlendColor, 255);
 }
 
-// The picture has the window's size with see-through white; the backdrop covers the title,
-// the weekday names and the week rows of this month, with opacity trunc(value × 255 / 100).
+// The picture has the window's size, see-through where nothing is drawn; the backdrop covers the
+// title, the weekday names and the week rows of this month, with opacity trunc(value × 255 / 100).
 struct ShowCase {
   const char* name;
   TDateTime today;
@@ -96,7 +96,7 @@ TEST_P(CalendarShowTest, DrawsAndShowsWithItsBackdrop) {
   EXPECT_TRUE(widget().isVisible());
   const QImage picture = widget().picture();
   EXPECT_EQ(picture.size(), QSize(400, 240));
-  EXPECT_EQ(qAlpha(picture.pixel(399, 239)), 0) << "white is see-through";
+  EXPECT_EQ(qAlpha(picture.pixel(399, 239)), 0) << "see-through where nothing is drawn";
   EXPECT_EQ(calendar->Weeks(), c.weeks);
   EXPECT_EQ(settings.CurrentDate, std::floor(c.today));
   EXPECT_EQ(panel().isVisible(), c.backdrop);
