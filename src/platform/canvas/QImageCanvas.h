@@ -31,9 +31,9 @@ class QImageCanvas : public Canvas {
   QImage FlattenedOverWhite();
 
   // The pixel size whose cell height comes closest to height from below; 0 or less gives the
-  // platform default. A face whose cells stop growing ends the search at the size where they
-  // stopped, so a hand-edited height of millions costs a few dozen measurements, not millions.
-  // Exposed for tests.
+  // platform default. Sizes stop at 16 384 pixels, below where the platform's metrics overflow,
+  // and a face whose cells stop growing ends the search where they stopped: a hand-edited
+  // height of millions costs a few dozen measurements. Exposed for tests.
   static int PixelSizeForHeight(const FontSpec& font, int height);
 
   int Width() const override { return image_.width(); }
