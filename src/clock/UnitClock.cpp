@@ -101,7 +101,7 @@ void TFormClock::Show() {
   // Drawn before it appears, so the first thing seen is the current time.
   DrawAll();
   window_->show();
-  ScheduleTick();
+  ScheduleTick(DecodeDateTime(clock_.now()).millisecond);
 }
 
 void TFormClock::Hide() {
@@ -193,11 +193,10 @@ void TFormClock::DrawAll() {
   Timer1Timer();
 }
 
-void TFormClock::ScheduleTick() {
+void TFormClock::ScheduleTick(int millisecond) {
   if (!window_->isVisible()) return;
-  const int ms = DecodeDateTime(clock_.now()).millisecond;
   // A millisecond past the turn, so the new second is surely there when the tick runs.
-  Timer1.start(1000 - ms + 1);
+  Timer1.start(1000 - millisecond + 1);
 }
 
 void TFormClock::Timer1Timer() {
@@ -205,8 +204,8 @@ void TFormClock::Timer1Timer() {
     Redraw();  // draws everything and comes back here
     return;
   }
-  ScheduleTick();
   const DateTimeParts now = DecodeDateTime(clock_.now());
+  ScheduleTick(now.millisecond);
   Hour = now.hour;
   Min = now.minute;
   Sec = now.second;

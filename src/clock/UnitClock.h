@@ -131,7 +131,8 @@ class TFormClock {
   bool BackdropInUse() const;
   void LeaveMoveMode(bool showAgain);
   void DrawAll();
-  void ScheduleTick();
+  // Waits for the next second, from the current one's millisecond, while the clock is shown.
+  void ScheduleTick(int millisecond);
 
   const Settings& settings_;
   const Clock& clock_;

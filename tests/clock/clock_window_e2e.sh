@@ -166,6 +166,13 @@ light() {  # light X Y W H: the pixels of that part of the screen at least light
     /usr/bin/convert "$work/shot.png" -crop "${3}x${4}+${1}+${2}" +repage -colorspace gray \
       -threshold 74% -format '%[fx:round(mean*w*h)]' info:
 }
+brighter_than() {  # brighter_than PERCENT X Y W H: the area's mean grey level
+  /usr/bin/import -window root "$work/shot.png" || return 1
+  local mean
+  mean=$(/usr/bin/convert "$work/shot.png" -crop "${4}x${5}+${2}+${3}" +repage -colorspace gray \
+    -format '%[fx:round(100*mean)]' info:)
+  [ "${mean:-0}" -gt "$1" ]
+}
 more_than() {  # more_than N X Y W H
   local n
   n=$(light "$2" "$3" "$4" "$5")
@@ -174,6 +181,13 @@ more_than() {  # more_than N X Y W H
 check "a white minute hand is white on black" eventually more_than 20 160 120 9 36
 check "white digits are white on their black box" eventually more_than 10 138 184 51 12
 check "the desktop around it stays black" test "$(light 100 100 20 20)" = 0
+# The settings dialog's 透過率 crossing 100 shows and hides the backdrop at once.
+send "backdrop 50"
+check "a value below 100 shows the backdrop at once" test "$(field backdrop)" = 1
+check "... a translucent disc behind the face" eventually brighter_than 30 115 175 20 12
+send "backdrop 100"
+check "100 hides it at once" test "$(field backdrop)" = 0
+check "... no disc left behind" eventually test "$(light 115 175 20 12)" = 0
 finish
 
 if [ "$failures" -ne 0 ]; then
