@@ -96,6 +96,15 @@ TEST_F(CalendarWindowTest, ShownOnAScreen) {
   }
 }
 
+// A hand-edited size of any height is drawn, not fitted for ever: fonts of tens of thousands of
+// pixels are asked for.
+TEST_F(CalendarWindowTest, AHugeHeightStillDraws) {
+  create("[Calendar]\nLeft=0\nTop=0\nWidth=24\nHeight=480000\n");
+  calendar->Show();
+  EXPECT_EQ(widget().picture().size(), QSize(24, 480000));
+  EXPECT_EQ(calendar->Weeks(), 6) << "May 2021";
+}
+
 // Text colours from the section are drawn as they are: white text is opaque white, not a
 // hole through which the wallpaper shows.
 TEST_F(CalendarWindowTest, WhiteTextIsOpaque) {
