@@ -190,7 +190,7 @@ std::int32_t TFormClock::CountHands() const {
 
 void TFormClock::DrawAll() {
   HourOld = MinOld = SecOld = -1;
-  Timer1Timer();
+  DrawTime();
 }
 
 void TFormClock::ScheduleTick(int millisecond) {
@@ -200,10 +200,15 @@ void TFormClock::ScheduleTick(int millisecond) {
 }
 
 void TFormClock::Timer1Timer() {
+  // A look changed in the model without a word to the clock (the second hand's colour).
   if (!(ClockLookFrom(settings_) == layers_.Look())) {
-    Redraw();  // draws everything and comes back here
+    Redraw();
     return;
   }
+  DrawTime();
+}
+
+void TFormClock::DrawTime() {
   const DateTimeParts now = DecodeDateTime(clock_.now());
   ScheduleTick(now.millisecond);
   Hour = now.hour;

@@ -130,7 +130,10 @@ class TFormClock {
 
   bool BackdropInUse() const;
   void LeaveMoveMode(bool showAgain);
+  // Everything anew at the current time.
   void DrawAll();
+  // What the time changed since the last drawing, handed to the widget; then the next tick.
+  void DrawTime();
   // Waits for the next second, from the current one's millisecond, while the clock is shown.
   void ScheduleTick(int millisecond);
 
