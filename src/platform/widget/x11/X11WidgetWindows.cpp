@@ -706,13 +706,7 @@ class X11WidgetWindow final : public DesktopWidgetWindow, public X11DesktopWindo
 
   void redraw() override {
     if (window_ == 0 || geometry_.isEmpty()) return;
-    QImage src(geometry_.size(), QImage::Format_ARGB32_Premultiplied);
-    src.fill(Qt::transparent);
-    if (!picture_.isNull()) {
-      QPainter painter(&src);
-      painter.setCompositionMode(QPainter::CompositionMode_Source);
-      painter.drawImage(0, 0, picture_);
-    }
+    const QImage src = windowSizedPicture();
     const std::size_t count = static_cast<std::size_t>(src.width()) * src.height();
     QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
     Shape bounding, input;
@@ -748,6 +742,20 @@ class X11WidgetWindow final : public DesktopWidgetWindow, public X11DesktopWindo
     applyShape(ShapeBounding, bounding);
     applyShape(ShapeInput, input);
     XFlush(x_.display());
+  }
+
+  // The picture on the window's rectangle: itself when it has the window's size (a clock's
+  // every second), else cut or padded with see-through pixels.
+  QImage windowSizedPicture() const {
+    if (picture_.size() == geometry_.size()) return picture_;
+    QImage sized(geometry_.size(), QImage::Format_ARGB32_Premultiplied);
+    sized.fill(Qt::transparent);
+    if (!picture_.isNull()) {
+      QPainter painter(&sized);
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.drawImage(0, 0, picture_);
+    }
+    return sized;
   }
 
   void placeInStack() override {
