@@ -90,13 +90,13 @@ void ClockLayers::Rebuild() {
   second_ = std::make_unique<QImageCanvas>(size, size);
   const DigitBox& box = face_.Digit();
   digit_ = std::make_unique<QImageCanvas>(box.width, box.height);
-  dirty_ = true;
+  underDirty_ = dirty_ = true;
 }
 
 void ClockLayers::DrawHourAndMinute(int hour, int minute) {
   face_.PutTanshin(*hour_, HourHandValue(hour, minute), look_);
   face_.PutChoshin(*minute_, minute, look_);
-  dirty_ = true;
+  underDirty_ = dirty_ = true;
 }
 
 void ClockLayers::DrawSecond(int second) {
@@ -106,7 +106,7 @@ void ClockLayers::DrawSecond(int second) {
 
 void ClockLayers::DrawDigit(int hour, int minute, int second) {
   face_.PutDigit(*digit_, hour, minute, second, look_);
-  dirty_ = true;
+  underDirty_ = dirty_ = true;
 }
 
 void ClockLayers::DrawAll(int hour, int minute, int second) {
@@ -115,14 +115,11 @@ void ClockLayers::DrawAll(int hour, int minute, int second) {
   DrawSecond(second);
 }
 
-const QImage& ClockLayers::Composed() {
-  if (!dirty_) return composed_;
+void ClockLayers::ComposeUnderSecond() {
   const int size = look_.ClockSize;
-  if (composed_.size() != QSize(size, size)) {
-    composed_ = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
-  }
-  composed_.fill(Qt::transparent);
-  QPainter painter(&composed_);
+  under_ = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
+  under_.fill(Qt::transparent);
+  QPainter painter(&under_);
   if (!dial_.isNull()) painter.drawImage(0, 0, dial_);
   if (look_.ShowDigit) {
     // The read-out box replaces the dial where it lies, see-through where nothing is drawn.
@@ -133,6 +130,15 @@ const QImage& ClockLayers::Composed() {
   }
   painter.drawImage(0, 0, hour_->Image());
   painter.drawImage(0, 0, minute_->Image());
+  underDirty_ = false;
+}
+
+const QImage& ClockLayers::Composed() {
+  if (!dirty_) return composed_;
+  // Most seconds only the second hand moved: everything under it is kept from the last time.
+  if (underDirty_) ComposeUnderSecond();
+  composed_ = under_.copy();
+  QPainter painter(&composed_);
   painter.drawImage(0, 0, second_->Image());
   painter.end();
   dirty_ = false;

@@ -54,12 +54,16 @@ class ClockLayers {
 
  private:
   void Rebuild();
+  void ComposeUnderSecond();
 
   ClockFace face_;
   ClockLook look_;
   QImage dial_;
   std::unique_ptr<QImageCanvas> hour_, minute_, second_, digit_;
+  // Dial, read-out box, hour and minute hands laid together: what lies under the second hand.
+  QImage under_;
   QImage composed_;
+  bool underDirty_ = true;
   bool dirty_ = true;
 };
 
