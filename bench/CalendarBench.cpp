@@ -1,5 +1,5 @@
 // One calendar redraw (model rebuilt, fonts fitted, every cell measured and drawn) into the
-// widget's keyed picture, at the default size on a 1920 x 1080 screen and on a 3840 x 2160
+// widget's picture, at the default size on a 1920 x 1080 screen and on a 3840 x 2160
 // one. Targets: below 5 ms and 10 ms.
 
 #include <benchmark/benchmark.h>
@@ -29,7 +29,7 @@ CalendarOptions Options(bool japanese) {
 
 // Arguments: width, height, Japanese names and font (0 or 1).
 void BM_SetCalendar(benchmark::State& state) {
-  QImageCanvas canvas(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
+  QImageCanvas canvas(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const CalendarLook look;
   const CalendarOptions options = Options(state.range(2) != 0);
   for (auto _ : state) {

@@ -15,16 +15,14 @@ namespace {
 struct Clock {
   Clock(int handType, bool showDigit) {
     test::OffscreenApp("clock_bench");
-    face = ClockFace(ReadHandsData(IniFile::FromContent({}, ShippedHandsData().toStdString())));
     look.ClockSize = 160;
     look.HandType = handType;
     look.ShowDigit = showDigit;
-    face.SetClientSize(look.ClockSize, look.ClockSize);
-    layers = std::make_unique<ClockLayers>(face, look);
+    layers = std::make_unique<ClockLayers>(
+        ReadHandsData(IniFile::FromContent({}, ShippedHandsData().toStdString())), look);
     layers->DrawAll(10, 8, 0);
     layers->Composed();
   }
-  ClockFace face;
   ClockLook look;
   std::unique_ptr<ClockLayers> layers;
 };

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# The tray program's cost while it waits: CPU time (user + system, from /proc/<pid>/stat) over
-# a span, as a percentage of one core, and the resident memory at the end. The program runs
-# under its own Xvfb with a window manager and an XEmbed tray, on a fresh data folder.
+# The tray program's cost while it waits: CPU time over a span, as a percentage of one core,
+# and the resident memory at the end. The time is the sum over the program's threads of the
+# scheduler's nanosecond count (/proc/<pid>/task/*/schedstat): the 10 ms ticks of
+# /proc/<pid>/stat are too coarse for a program that should hardly run at all. The program
+# runs under its own Xvfb with a window manager and an XEmbed tray, on a fresh data folder.
+# Several copies may run at once (each finds a free display), which is how two builds or
+# two sets of widgets are best compared: side by side, under the same load.
 #
 #   bench/idle-cpu.sh build/bin/tapestra [--seconds N] [--calendar] [--clock] [--compositor]
 #
@@ -53,11 +57,13 @@ fi
 app=$!
 pids+=($app)
 sleep 5  # start-up, first tick and first drawings are not idle time
-ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
-before=$(ticks)
+# Nanoseconds on a CPU, all threads; a thread that ends between the readings is lost, which
+# an idle program's threads do not do.
+cpu_ns() { cat "/proc/$app"/task/*/schedstat | awk '{ t += $1 } END { printf "%d", t }'; }
+before=$(cpu_ns)
 sleep "$seconds"
-after=$(ticks)
-hz=$(getconf CLK_TCK)
+after=$(cpu_ns)
 rss=$(awk '/VmRSS/ {print $2}' "/proc/$app/status")
-awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" -v rss="$rss" \
-  'BEGIN { printf "cpu %.3f %% of one core over %d s (%d ticks), resident %.1f MB\n", 100 * t / (hz * s), s, t, rss / 1024 }'
+load=$(cut -d' ' -f1 /proc/loadavg)
+awk -v t=$((after - before)) -v s="$seconds" -v rss="$rss" -v load="$load" \
+  'BEGIN { printf "cpu %.3f %% of one core over %d s (%.1f ms), resident %.1f MB, load %s\n", 100 * t / (s * 1e9), s, t / 1e6, rss / 1024, load }'

@@ -78,11 +78,7 @@ class ClockWindowAdapter final : public ClockWindow {
   void SetMoveMode(bool on) override { clock_.SetMoveMode(on); }
   void WriteIni() override { clock_.SaveOnExit(); }
   void ChangeSize() override { clock_.ChangeSize(); }
-  void Redraw() override {
-    clock_.GetFrame();
-    clock_.RedrawHands();
-    clock_.ApplyDigit();
-  }
+  void Redraw() override { clock_.Redraw(); }
   void ApplyBackdrop() override { clock_.ApplyBackdrop(); }
 
  private:

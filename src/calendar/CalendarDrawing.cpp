@@ -52,7 +52,7 @@ class CalendarPainter {
 CalendarDrawing CalendarPainter::Draw() {
   const int W = canvas_.Width();
   const int H = canvas_.Height();
-  canvas_.SetBrushColor(kKeyColor);
+  canvas_.SetBrushColor(kSeeThrough);
   canvas_.FillRect(0, 0, W, H);
 
   const DateTimeParts today = DecodeDateTime(result_.CurrentDate);

@@ -46,7 +46,8 @@ struct CalendarDrawing {
 
 // Draws the month of today onto the whole canvas: title with month name, year and
 // optionally the era, weekday names, and the week rows coloured by kind of day, with
-// holiday names when there is room. The canvas is first filled with the key colour.
+// holiday names when there is room. The canvas is first cleared to see-through, and texts have no
+// background.
 CalendarDrawing SetCalendar(Canvas& canvas, TDateTime today, const CalendarLook& look,
                             const CalendarOptions& options);
 

@@ -26,17 +26,17 @@ const char* BoolText(bool value) {
 
 }  // namespace
 
-CalendarSection DefaultCalendarSection(int screenWidth, int screenHeight) {
+CalendarSection DefaultCalendarSection(const ScreenArea& primary) {
   CalendarSection section;
-  section.Left = static_cast<int>(screenWidth * 0.75);
-  section.Top = static_cast<int>(screenHeight * 0.65);
-  section.Width = static_cast<int>(screenWidth * 0.2);
-  section.Height = static_cast<int>(screenHeight * 0.2);
+  section.Left = primary.left + static_cast<int>(primary.width * 0.75);
+  section.Top = primary.top + static_cast<int>(primary.height * 0.65);
+  section.Width = static_cast<int>(primary.width * 0.2);
+  section.Height = static_cast<int>(primary.height * 0.2);
   return section;
 }
 
-CalendarSection ReadCalendarSection(const IniFile& ini, int screenWidth, int screenHeight) {
-  CalendarSection s = DefaultCalendarSection(screenWidth, screenHeight);
+CalendarSection ReadCalendarSection(const IniFile& ini, const ScreenArea& primary) {
+  CalendarSection s = DefaultCalendarSection(primary);
   s.Left = ini.readInteger(kSection, "Left", s.Left);
   s.Top = ini.readInteger(kSection, "Top", s.Top);
   s.Width = ini.readInteger(kSection, "Width", s.Width);

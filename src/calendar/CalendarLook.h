@@ -36,10 +36,18 @@ struct CalendarSection {
   TColor TransparentColor = 0xFFFFFF;
 };
 
+// The primary screen: where it lies on the desktop and its size, in device pixels.
+struct ScreenArea {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
 // The defaults: the lower right of the primary screen, a fifth of its width and height.
-CalendarSection DefaultCalendarSection(int screenWidth, int screenHeight);
+CalendarSection DefaultCalendarSection(const ScreenArea& primary);
 // Missing keys and malformed numbers read as the defaults for that screen.
-CalendarSection ReadCalendarSection(const IniFile& ini, int screenWidth, int screenHeight);
+CalendarSection ReadCalendarSection(const IniFile& ini, const ScreenArea& primary);
 // Replaces the section with all its keys in their fixed order; "ExtraMonthSize" is written
 // in hundredths, rounded to nearest with ties to even.
 void WriteCalendarSection(IniFile& ini, const CalendarSection& section);

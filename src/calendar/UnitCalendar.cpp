@@ -1,8 +1,6 @@
 #include "calendar/UnitCalendar.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 #include <cmath>
 
@@ -10,18 +8,9 @@
 #include "core/Configuration.h"
 #include "platform/canvas/QImageCanvas.h"
 #include "platform/system/IniFile.h"
+#include "platform/widget/WidgetScreens.h"
 
 namespace tapestra {
-namespace {
-
-// The primary screen in device pixels, the unit of the widget layer and of section Calendar.
-QSize PrimaryScreenSize() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return QSize(1024, 768);
-  return screen->geometry().size() * screen->devicePixelRatio();
-}
-
-}  // namespace
 
 TFormCalendar::TFormCalendar(Settings& settings, const Clock& clock, MessageBox& box)
     : settings_(settings),
@@ -47,9 +36,10 @@ void TFormCalendar::SetBackdrop(TFormCalendarTransparent* backdrop) {
 }
 
 void TFormCalendar::ReadIni() {
-  const QSize screen = PrimaryScreenSize();
-  const CalendarSection s = ReadCalendarSection(IniFile(settings_.INIPath + settings_.INIFile),
-                                                screen.width(), screen.height());
+  const QRect screen = PrimaryWidgetScreen();
+  const CalendarSection s =
+      ReadCalendarSection(IniFile(settings_.INIPath + settings_.INIFile),
+                          {screen.x(), screen.y(), screen.width(), screen.height()});
   window_->setGeometry(QRect(s.Left, s.Top, s.Width, s.Height));
   look_ = s.look;
   settings_.AlphaBlendColor = s.TransparentColor;
@@ -75,7 +65,7 @@ void TFormCalendar::SetCalendar(TDateTime today) {
     settings_.CurrentDate = std::floor(today);
     return;
   }
-  QImageCanvas canvas(size.width(), size.height(), true);
+  QImageCanvas canvas(size.width(), size.height());
   const CalendarDrawing drawing =
       tapestra::SetCalendar(canvas, today, look_, CalendarOptionsFrom(settings_));
   Weeks_ = drawing.Weeks;
@@ -105,6 +95,7 @@ void TFormCalendar::ShowBackdrop() {
 }
 
 void TFormCalendar::Show() {
+  BringOntoScreens(*window_);
   SetCalendar(std::floor(clock_.now()));
   // In move mode the backdrop stays away until the frame is taken off.
   if (BackdropInUse() && !window_->moveMode()) ShowBackdrop();

@@ -19,7 +19,7 @@
 
 namespace tapestra {
 
-// The desktop calendar: the month of today on a desktop widget whose white is see-through,
+// The desktop calendar: the month of today on a desktop widget, see-through where nothing is drawn,
 // below every other window, with an optional backdrop behind its rows. Its place, size and
 // colours are section Calendar; fonts, names and special days come from the settings model.
 class TFormCalendar final : public CalendarWindow {

@@ -13,6 +13,7 @@ namespace {
 constexpr double kCoordinateLimit = 1 << 20;
 
 constexpr TColor kBlack = 0x000000;
+constexpr TColor kWhite = 0xFFFFFF;
 
 // Rounding to nearest with ties to even, as nearbyint does in the default rounding mode.
 double RoundHalfEven(double value) {
@@ -80,7 +81,7 @@ DigitBox DigitBoxFor(int width, int height) {
 }
 
 TColor DigitBoxColor(TColor fontColor) {
-  return (fontColor & 0xFFFFFF) == kKeyColor ? kBlack : kKeyColor;
+  return (fontColor & 0xFFFFFF) == kWhite ? kBlack : kSeeThrough;
 }
 
 std::string DigitText(int hour, int minute, int second) {
@@ -131,7 +132,7 @@ std::optional<BoxRect> ClockFace::Cap(const ClockLook& look) const {
 
 void ClockFace::DrawHand(Canvas& layer, const std::vector<CanvasPoint>& positions,
                          TColor color) const {
-  layer.SetBrushColor(kKeyColor);
+  layer.SetBrushColor(kSeeThrough);
   layer.FillRect(0, 0, layer.Width(), layer.Height());
   if (positions.empty()) return;
   layer.SetBrushColor(color);

@@ -89,7 +89,7 @@ struct DigitBox {
 // The read-out box for a dial of width × height pixels: 40 % by 9 % of it, centred
 // horizontally, its middle at 70 % of the height.
 DigitBox DigitBoxFor(int width, int height);
-// White digits need a black box: a white box is see-through.
+// White digits get a black box, any other colour a see-through one.
 TColor DigitBoxColor(TColor fontColor);
 // "HH:mm:ss", 24-hour, two digits each.
 std::string DigitText(int hour, int minute, int second);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QString>
+#include <utility>
 
 // Registers the resources compiled into this library: a static library's registration is
 // left out by the linker unless something refers to it.
@@ -68,7 +69,7 @@ QByteArray ShippedHandsData() {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-ClockLayers::ClockLayers(const ClockFace& face, const ClockLook& look) : face_(face) {
+ClockLayers::ClockLayers(HandTables hands, const ClockLook& look) : face_(std::move(hands)) {
   SetLook(look);
 }
 
@@ -77,24 +78,25 @@ ClockLayers::~ClockLayers() = default;
 void ClockLayers::SetLook(const ClockLook& look) {
   look_ = look;
   look_.ClockSize = ClampClockSize(look.ClockSize);
+  face_.SetClientSize(look_.ClockSize, look_.ClockSize);
   Rebuild();
 }
 
 void ClockLayers::Rebuild() {
   const int size = look_.ClockSize;
   dial_ = DialPicture(look_.BGType, size);
-  hour_ = std::make_unique<QImageCanvas>(size, size, true);
-  minute_ = std::make_unique<QImageCanvas>(size, size, true);
-  second_ = std::make_unique<QImageCanvas>(size, size, true);
+  hour_ = std::make_unique<QImageCanvas>(size, size);
+  minute_ = std::make_unique<QImageCanvas>(size, size);
+  second_ = std::make_unique<QImageCanvas>(size, size);
   const DigitBox& box = face_.Digit();
-  digit_ = std::make_unique<QImageCanvas>(box.width, box.height, true);
-  dirty_ = true;
+  digit_ = std::make_unique<QImageCanvas>(box.width, box.height);
+  underDirty_ = dirty_ = true;
 }
 
 void ClockLayers::DrawHourAndMinute(int hour, int minute) {
   face_.PutTanshin(*hour_, HourHandValue(hour, minute), look_);
   face_.PutChoshin(*minute_, minute, look_);
-  dirty_ = true;
+  underDirty_ = dirty_ = true;
 }
 
 void ClockLayers::DrawSecond(int second) {
@@ -104,7 +106,7 @@ void ClockLayers::DrawSecond(int second) {
 
 void ClockLayers::DrawDigit(int hour, int minute, int second) {
   face_.PutDigit(*digit_, hour, minute, second, look_);
-  dirty_ = true;
+  underDirty_ = dirty_ = true;
 }
 
 void ClockLayers::DrawAll(int hour, int minute, int second) {
@@ -113,17 +115,14 @@ void ClockLayers::DrawAll(int hour, int minute, int second) {
   DrawSecond(second);
 }
 
-const QImage& ClockLayers::Composed() {
-  if (!dirty_) return composed_;
+void ClockLayers::ComposeUnderSecond() {
   const int size = look_.ClockSize;
-  if (composed_.size() != QSize(size, size)) {
-    composed_ = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
-  }
-  composed_.fill(Qt::transparent);
-  QPainter painter(&composed_);
+  under_ = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
+  under_.fill(Qt::transparent);
+  QPainter painter(&under_);
   if (!dial_.isNull()) painter.drawImage(0, 0, dial_);
   if (look_.ShowDigit) {
-    // The read-out box is opaque: it covers the dial where it lies, its white see-through.
+    // The read-out box replaces the dial where it lies, see-through where nothing is drawn.
     const DigitBox& box = face_.Digit();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(box.left, box.top, digit_->Image());
@@ -131,6 +130,15 @@ const QImage& ClockLayers::Composed() {
   }
   painter.drawImage(0, 0, hour_->Image());
   painter.drawImage(0, 0, minute_->Image());
+  underDirty_ = false;
+}
+
+const QImage& ClockLayers::Composed() {
+  if (!dirty_) return composed_;
+  // Most seconds only the second hand moved: everything under it is kept from the last time.
+  if (underDirty_) ComposeUnderSecond();
+  composed_ = under_.copy();
+  QPainter painter(&composed_);
   painter.drawImage(0, 0, second_->Image());
   painter.end();
   dirty_ = false;

@@ -16,8 +16,8 @@ namespace tapestra {
 // face), at size × size pixels, taken from the sharper of the two masters; a null picture
 // for any other number.
 QImage DialPicture(std::int32_t bgType, int size);
-// The dial face "as loaded": 128 × 128, 24 bits, laid over pure white, so that background
-// and face are exactly the see-through white. A null picture for a number without a dial.
+// The dial face flattened for the command-line tool: 128 × 128, 24 bits, laid over pure
+// white. A null picture for a number without a dial.
 QImage GetFrame(std::int32_t bgType);
 
 // The backdrop disc: white, touching all four edges, its edge fading into transparency.
@@ -30,17 +30,18 @@ QByteArray ShippedHandsData();
 
 // The clock's layers as the window stacks them, bottom first: the dial, the read-out box,
 // the hour, minute and second hands. Each layer is redrawn on its own; Composed() lays them
-// together with their alpha, so edges blend with whatever is behind the clock. The face is
-// kept by reference: its client size must match the look's ClockSize.
+// together with their alpha, so edges blend with whatever is behind the clock. The layers keep
+// their own face, sized from the look's ClockSize.
 class ClockLayers {
  public:
-  ClockLayers(const ClockFace& face, const ClockLook& look);
+  ClockLayers(HandTables hands, const ClockLook& look);
   ~ClockLayers();
 
-  // The look changed (size, dial, hand type, colours, font): all layers are rebuilt at the
-  // next draw calls; the dial at once.
+  // The look changed (size, dial, hand type, colours, font): the face takes the size, and all
+  // layers are rebuilt at the next draw calls; the dial at once.
   void SetLook(const ClockLook& look);
   const ClockLook& Look() const { return look_; }
+  const ClockFace& Face() const { return face_; }
 
   void DrawHourAndMinute(int hour, int minute);
   void DrawSecond(int second);
@@ -53,12 +54,16 @@ class ClockLayers {
 
  private:
   void Rebuild();
+  void ComposeUnderSecond();
 
-  const ClockFace& face_;
+  ClockFace face_;
   ClockLook look_;
   QImage dial_;
   std::unique_ptr<QImageCanvas> hour_, minute_, second_, digit_;
+  // Dial, read-out box, hour and minute hands laid together: what lies under the second hand.
+  QImage under_;
   QImage composed_;
+  bool underDirty_ = true;
   bool dirty_ = true;
 };
 

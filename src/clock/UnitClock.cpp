@@ -1,7 +1,5 @@
 #include "clock/UnitClock.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <utility>
 
 #include "base/DateTime.h"
@@ -10,26 +8,13 @@
 #include "clock/UnitClockTransparent.h"
 #include "core/Configuration.h"
 #include "platform/system/FileBytes.h"
+#include "platform/widget/WidgetScreens.h"
 
 namespace tapestra {
 
 namespace {
 
-constexpr int kTickMs = 100;
 constexpr char kSection[] = "Clock";
-
-// The primary screen in the widget layer's pixels (device pixels).
-QSize PrimaryScreenSize() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return {};
-  return screen->geometry().size() * screen->devicePixelRatio();
-}
-
-ClockFace SizedFace(HandTables hands, int size) {
-  ClockFace face(std::move(hands));
-  face.SetClientSize(size, size);
-  return face;
-}
 
 }  // namespace
 
@@ -50,9 +35,7 @@ TFormClock::TFormClock(const Settings& settings, const Clock& clock, MessageBox&
     : settings_(settings),
       clock_(clock),
       box_(box),
-      face_(SizedFace(ReadHandsData(PrepareHandsData(settings.INIPath)),
-                      ClampClockSize(settings.ClockSize))),
-      layers_(face_, ClockLookFrom(settings)),
+      layers_(ReadHandsData(PrepareHandsData(settings.INIPath)), ClockLookFrom(settings)),
       window_(window ? std::move(window)
                      : DesktopWidgetWindow::Create(QStringLiteral("FormClock"))) {
   // The size comes from the settings; move mode only moves the clock.
@@ -62,7 +45,9 @@ TFormClock::TFormClock(const Settings& settings, const Clock& clock, MessageBox&
     if (onClosed) onClosed();
   };
   ReadIni();
-  Timer1.setInterval(kTickMs);
+  // One wake a second, on time: a coarse timer may be late by a twentieth of its interval.
+  Timer1.setSingleShot(true);
+  Timer1.setTimerType(Qt::PreciseTimer);
   QObject::connect(&Timer1, &QTimer::timeout, &Timer1, [this] { Timer1Timer(); });
 }
 
@@ -89,11 +74,13 @@ QRect TFormClock::Geometry() const {
 
 void TFormClock::ReadIni() {
   const IniFile ini(settings_.INIPath + settings_.INIFile);
-  const QSize screen = PrimaryScreenSize();
+  const QRect screen = PrimaryWidgetScreen();
   // trunc(width × 0.65) and trunc(height × 0.55), as doubles, like the configuration's other
   // screen fractions.
-  const int left = ini.readInteger(kSection, "Left", static_cast<int>(screen.width() * 0.65));
-  const int top = ini.readInteger(kSection, "Top", static_cast<int>(screen.height() * 0.55));
+  const int left =
+      ini.readInteger(kSection, "Left", screen.x() + static_cast<int>(screen.width() * 0.65));
+  const int top =
+      ini.readInteger(kSection, "Top", screen.y() + static_cast<int>(screen.height() * 0.55));
   const int size = layers_.Look().ClockSize;
   window_->setGeometry(QRect(left, top, size, size));
   if (backdrop_ != nullptr) backdrop_->Place(Geometry());
@@ -107,14 +94,14 @@ bool TFormClock::WriteIni() {
 }
 
 void TFormClock::Show() {
-  if (!(ClockLookFrom(settings_) == layers_.Look())) ApplyLook();
+  BringOntoScreens(*window_);
+  if (!(ClockLookFrom(settings_) == layers_.Look())) Redraw();
   if (BackdropInUse() && !window_->moveMode()) backdrop_->Show();
   if (window_->isVisible()) return;
   // Drawn before it appears, so the first thing seen is the current time.
-  HourOld = MinOld = SecOld = -1;
-  Timer1Timer();
+  DrawAll();
   window_->show();
-  Timer1.start();
+  ScheduleTick(DecodeDateTime(clock_.now()).millisecond);
 }
 
 void TFormClock::Hide() {
@@ -169,37 +156,32 @@ void TFormClock::ChangeSize() {
   const WindowRect placed =
       KeepCentre({old.x(), old.y(), old.width(), old.height()}, look.ClockSize, look.ClockSize);
   window_->setGeometry(QRect(placed.left, placed.top, placed.width, placed.height));
-  face_.SetClientSize(look.ClockSize, look.ClockSize);
   layers_.SetLook(look);
   if (backdrop_ != nullptr) backdrop_->Place(Geometry());
   DrawAll();
 }
 
-void TFormClock::ApplyLook() {
+void TFormClock::Redraw() {
   const ClockLook look = ClockLookFrom(settings_);
   if (look.ClockSize != layers_.Look().ClockSize) {
     ChangeSize();
     return;
   }
   layers_.SetLook(look);
-  if (backdrop_ != nullptr) backdrop_->ApplyOpacity();
+  ApplyBackdrop();
   DrawAll();
 }
 
-void TFormClock::GetFrame() {
-  ApplyLook();
-}
-
-void TFormClock::RedrawHands() {
-  ApplyLook();
-}
-
-void TFormClock::ApplyDigit() {
-  ApplyLook();
-}
-
 void TFormClock::ApplyBackdrop() {
-  if (backdrop_ != nullptr) backdrop_->ApplyOpacity();
+  if (backdrop_ == nullptr) return;
+  backdrop_->ApplyOpacity();
+  // Like the calendar's: no backdrop means none on the screen now, not at the next showing.
+  if (!window_->isVisible() || window_->moveMode()) return;
+  if (BackdropInUse()) {
+    backdrop_->Show();
+  } else {
+    backdrop_->Hide();
+  }
 }
 
 std::int32_t TFormClock::CountHands() const {
@@ -208,11 +190,27 @@ std::int32_t TFormClock::CountHands() const {
 
 void TFormClock::DrawAll() {
   HourOld = MinOld = SecOld = -1;
-  Timer1Timer();
+  DrawTime();
+}
+
+void TFormClock::ScheduleTick(int millisecond) {
+  if (!window_->isVisible()) return;
+  // A millisecond past the turn, so the new second is surely there when the tick runs.
+  Timer1.start(1000 - millisecond + 1);
 }
 
 void TFormClock::Timer1Timer() {
+  // A look changed in the model without a word to the clock (the second hand's colour).
+  if (!(ClockLookFrom(settings_) == layers_.Look())) {
+    Redraw();
+    return;
+  }
+  DrawTime();
+}
+
+void TFormClock::DrawTime() {
   const DateTimeParts now = DecodeDateTime(clock_.now());
+  ScheduleTick(now.millisecond);
   Hour = now.hour;
   Min = now.minute;
   Sec = now.second;

@@ -58,9 +58,9 @@ class TFormClock {
   TFormClock& operator=(const TFormClock&) = delete;
 
   // Shows the clock, its backdrop first when in use (ClockTransparentValue below 100), with
-  // the current time drawn, and starts the 100 ms tick. Any look the model changed while the
-  // clock was hidden is applied first (a new size keeps the centre). Does nothing more when
-  // already shown.
+  // the current time drawn, and starts the tick. Any look the model changed while the clock
+  // was hidden is applied first (a new size keeps the centre). A place that lies on no screen
+  // any more is moved onto the primary screen. Does nothing more when already shown.
   void Show();
   // Closes the clock: leaves move mode, saves the position (WriteIni), hides the backdrop and
   // the clock and stops the tick. Does nothing when hidden.
@@ -74,7 +74,7 @@ class TFormClock {
   void SetMoveMode(bool on);
   bool MoveMode() const;
 
-  // Section Clock: Left and Top; defaults 65 % and 55 % of the primary screen, truncated.
+  // Section Clock: Left and Top; defaults 65 % and 55 % into the primary screen, truncated.
   // ReadIni places the (hidden) window there with the size ClockSize.
   void ReadIni();
   // Replaces section Clock with the frameless position. When the data folder cannot be made
@@ -86,25 +86,32 @@ class TFormClock {
   // Re-apply methods for the settings dialog, each after it changed the model:
   // ClockSize: leaves move mode first (onMoveModeLeft), keeps the centre, resizes backdrop.
   void ChangeSize();
-  // BGType: the dial.
-  void GetFrame();
-  // HandType, HandLength, ColorHur, ColorMin, ColorSec: the hands, redrawn at once.
-  void RedrawHands();
-  // ShowDigit and the read-out font (ClockFontName, colour and the four style flags).
-  void ApplyDigit();
-  // ClockTransparentValue: the backdrop's opacity; whether it is shown changes at the next
-  // showing of the clock.
+  // Any other look (dial, hands, colours, read-out and its font): takes the whole look from
+  // the model, rebuilds the layers and draws the current time. A new size goes through
+  // ChangeSize. The tick does the same by itself when it finds the model changed, so a change
+  // nobody announced (the second hand's colour) shows at the next second.
+  void Redraw();
+  // The settings dialog's names for Redraw: BGType; the hands; ShowDigit and the read-out font.
+  void GetFrame() { Redraw(); }
+  void RedrawHands() { Redraw(); }
+  void ApplyDigit() { Redraw(); }
+  // ClockTransparentValue: the backdrop's opacity, and while the clock is shown (not in move
+  // mode) the backdrop shown or hidden at once as the value crosses 100.
   void ApplyBackdrop();
 
   // The number of sections in the hand-shape file, loading or not: the dialog offers hand
   // types 0 … CountHands() − 1.
   std::int32_t CountHands() const;
 
-  // The 100 ms tick: redraws what the wall-clock time changed since the last drawing (hour
-  // and minute hands when the hour or minute differs, second hand and read-out when the
-  // second does) and hands the picture to the widget only then. Comparing the time itself,
-  // not counting ticks, keeps the hands right after a sleep or a change of clock or zone.
+  // The tick, once a second just after the second turns, while the clock is shown: redraws
+  // what the wall-clock time changed since the last drawing (hour and minute hands when the
+  // hour or minute differs, second hand and read-out when the second does) and hands the
+  // picture to the widget only then. Comparing the time itself, not counting ticks, keeps the
+  // hands right after a sleep or a change of clock or zone. Then waits for the next second.
   void Timer1Timer();
+  // Whether the tick is waiting, and how long it was set to wait (milliseconds).
+  bool Ticking() const { return Timer1.isActive(); }
+  int TickInterval() const { return Timer1.interval(); }
 
   // Called after the clock closed itself (the frame's close button in move mode): the tray
   // menu clears its show and move marks.
@@ -115,7 +122,7 @@ class TFormClock {
   // The frameless geometry (Left, Top, ClockSize, ClockSize), in every mode.
   QRect Geometry() const;
   DesktopWidgetWindow& Window() { return *window_; }
-  const ClockFace& Face() const { return face_; }
+  const ClockFace& Face() const { return layers_.Face(); }
 
  private:
   friend class TFormClockTransparent;
@@ -123,15 +130,16 @@ class TFormClock {
 
   bool BackdropInUse() const;
   void LeaveMoveMode(bool showAgain);
-  // Takes the look from the model: a new size through ChangeSize, anything else by
-  // rebuilding the layers; then everything is drawn anew.
-  void ApplyLook();
+  // Everything anew at the current time.
   void DrawAll();
+  // What the time changed since the last drawing, handed to the widget; then the next tick.
+  void DrawTime();
+  // Waits for the next second, from the current one's millisecond, while the clock is shown.
+  void ScheduleTick(int millisecond);
 
   const Settings& settings_;
   const Clock& clock_;
   MessageBox& box_;
-  ClockFace face_;
   ClockLayers layers_;
   std::unique_ptr<DesktopWidgetWindow> window_;
   TFormClockTransparent* backdrop_ = nullptr;

@@ -57,17 +57,17 @@ Drawn Draw(int width, int height, const char* today, const CalendarLook& look = 
 
 std::string Text(int x, int y, const std::string& text, const std::string& font, TColor color) {
   return "text " + std::to_string(x) + " " + std::to_string(y) + " \"" + text + "\" font=" + font +
-         " color=" + std::to_string(color) + " brush=16777215";
+         " color=" + std::to_string(color) + " brush=none";
 }
 
 constexpr TColor kNavy = 0x800000, kRed = 255, kBlue = 0xFF0000, kPurple = 0x800080,
                  kSpecial = 17919;
 
-TEST(CalendarDrawing, StartsWithTheWholePictureInTheKeyColour) {
+TEST(CalendarDrawing, StartsWithTheWholePictureSeeThrough) {
   const Drawn d = Draw(703, 405, "2021-08-09");
   ASSERT_GE(d.canvas.Lines().size(), 2u);
-  EXPECT_EQ(d.canvas.Lines()[0], "brush 16777215");
-  EXPECT_EQ(d.canvas.Lines()[1], "fill 0 0 703 405 brush=16777215");
+  EXPECT_EQ(d.canvas.Lines()[0], "brush none");
+  EXPECT_EQ(d.canvas.Lines()[1], "fill 0 0 703 405 brush=none");
   EXPECT_EQ(d.result.CurrentDate, Date("2021-08-09"));
 }
 

@@ -1,4 +1,4 @@
-// Section Calendar: defaults from the primary screen, reading, and the written key order.
+// Section Calendar: defaults within the primary screen, reading, and the written key order.
 
 #include <gtest/gtest.h>
 
@@ -9,19 +9,21 @@ namespace {
 
 TEST(CalendarSection, DefaultsComeFromTheScreen) {
   struct Case {
-    int width, height;
+    ScreenArea screen;
     int left, top, w, h;
   };
-  for (const Case& c : {Case{1920, 1080, 1440, 702, 384, 216}, Case{1366, 768, 1024, 499, 273, 153},
-                        Case{3840, 2160, 2880, 1404, 768, 432}}) {
-    const CalendarSection s =
-        ReadCalendarSection(IniFile::FromContent("x.ini", ""), c.width, c.height);
+  for (const Case& c :
+       {Case{{0, 0, 1920, 1080}, 1440, 702, 384, 216}, Case{{0, 0, 1366, 768}, 1024, 499, 273, 153},
+        Case{{0, 0, 3840, 2160}, 2880, 1404, 768, 432},
+        Case{{1920, -200, 1366, 768}, 2944, 299, 273, 153}}) {
+    const CalendarSection s = ReadCalendarSection(IniFile::FromContent("x.ini", ""), c.screen);
     EXPECT_EQ(s.Left, c.left);
     EXPECT_EQ(s.Top, c.top);
     EXPECT_EQ(s.Width, c.w);
     EXPECT_EQ(s.Height, c.h);
   }
-  const CalendarLook look = ReadCalendarSection(IniFile::FromContent("x.ini", ""), 1920, 1080).look;
+  const CalendarLook look =
+      ReadCalendarSection(IniFile::FromContent("x.ini", ""), {0, 0, 1920, 1080}).look;
   EXPECT_EQ(look.DayColor, 8388608);
   EXPECT_EQ(look.SaturdayColor, 16711680);
   EXPECT_EQ(look.HolidayColor, 8388736);
@@ -35,7 +37,7 @@ TEST(CalendarSection, ReadsItsKeys) {
       "x.ini",
       "[calendar]\nLeft=-5\nTop=7\nWidth=300\nHeight=x\nColorSunday=123\nTransparentColor=0\n"
       "MondayStart=2\nTodayFrame=0\nFontLimit=300\nExtraMonthSize=75\n");
-  const CalendarSection s = ReadCalendarSection(ini, 1920, 1080);
+  const CalendarSection s = ReadCalendarSection(ini, {0, 0, 1920, 1080});
   EXPECT_EQ(s.Left, -5);
   EXPECT_EQ(s.Top, 7);
   EXPECT_EQ(s.Width, 300);
@@ -55,7 +57,7 @@ TEST(CalendarSection, WritesEveryKeyInOrderWithHundredthsRoundedToEven) {
   };
   for (const Case& c :
        {Case{0.9f, "90"}, Case{0.125f, "12"}, Case{0.375f, "38"}, Case{1.5f, "150"}}) {
-    CalendarSection s = DefaultCalendarSection(1920, 1080);
+    CalendarSection s = DefaultCalendarSection({0, 0, 1920, 1080});
     s.look.ExtraMonthSize = c.factor;
     IniFile ini = IniFile::FromContent("x.ini", "[Calendar]\nStale=1\n");
     WriteCalendarSection(ini, s);

@@ -25,7 +25,7 @@ using testing::At;
 class CalendarWindowTest : public ::testing::Test {
  protected:
   CalendarWindowTest() {
-    test::OffscreenApp("calendar_tests");
+    test::OffscreenApp("calendar_window_tests", test::kTwoScreens);
     settings.INIPath = DataFolderIn(dir.folder());
     settings.INIFile = "tapestra.ini";
     PrepareDataFolder(settings.INIPath);
@@ -61,10 +61,12 @@ TEST_F(CalendarWindowTest, PlaceFromTheSectionOrFromThePrimaryScreen) {
   create();
   const QScreen* screen = QGuiApplication::primaryScreen();
   ASSERT_NE(screen, nullptr);
-  const QSize s = screen->geometry().size() * screen->devicePixelRatio();
-  EXPECT_EQ(widget().geometry(),
-            QRect(static_cast<int>(s.width() * 0.75), static_cast<int>(s.height() * 0.65),
-                  static_cast<int>(s.width() * 0.2), static_cast<int>(s.height() * 0.2)));
+  const QRect s = screen->geometry();
+  ASSERT_NE(s.topLeft(), QPoint(0, 0)) << "the primary screen is not at the origin";
+  EXPECT_EQ(
+      widget().geometry(),
+      QRect(s.x() + static_cast<int>(s.width() * 0.75), s.y() + static_cast<int>(s.height() * 0.65),
+            static_cast<int>(s.width() * 0.2), static_cast<int>(s.height() * 0.2)));
   EXPECT_FALSE(widget().isVisible()) << "shown by the first timer tick, not at creation";
 
   create("[Calendar]\nLeft=10\nTop=-20\nWidth=400\nHeight=240\nTransparentColor=255\n");
@@ -72,8 +74,54 @@ TEST_F(CalendarWindowTest, PlaceFromTheSectionOrFromThePrimaryScreen) {
   EXPECT_EQ(settings.AlphaBlendColor, 255);
 }
 
-// The picture has the window's size with see-through white; the backdrop covers the title,
-// the weekday names and the week rows of this month, with opacity trunc(value × 255 / 100).
+// A place on no screen (its monitor unplugged) is moved onto the primary screen when shown;
+// a place on any screen stays.
+TEST_F(CalendarWindowTest, ShownOnAScreen) {
+  const QRect primary = QGuiApplication::primaryScreen()->geometry();
+  struct Case {
+    const char* place;
+    QRect shown;
+  };
+  const Case cases[] = {
+      {"Left=2500\nTop=100", QRect(2500, 100, 400, 240)},  // the other screen
+      {"Left=9000\nTop=300", QRect(primary.right() + 1 - 400, 300, 400, 240)},
+      {"Left=-5000\nTop=-5000", QRect(primary.x(), primary.y(), 400, 240)},
+  };
+  for (const Case& c : cases) {
+    create(std::string("[Calendar]\n") + c.place + "\nWidth=400\nHeight=240\n");
+    calendar->Show();
+    EXPECT_EQ(widget().geometry(), c.shown) << c.place;
+    calendar->Hide();
+    EXPECT_EQ(saved("Left"), std::to_string(c.shown.x())) << c.place;
+  }
+}
+
+// A hand-edited size of any height is drawn, not fitted for ever: fonts of tens of thousands of
+// pixels are asked for.
+TEST_F(CalendarWindowTest, AHugeHeightStillDraws) {
+  create("[Calendar]\nLeft=0\nTop=0\nWidth=24\nHeight=480000\n");
+  calendar->Show();
+  EXPECT_EQ(widget().picture().size(), QSize(24, 480000));
+  EXPECT_EQ(calendar->Weeks(), 6) << "May 2021";
+}
+
+// Text colours from the section are drawn as they are: white text is opaque white, not a
+// hole through which the wallpaper shows.
+TEST_F(CalendarWindowTest, WhiteTextIsOpaque) {
+  create(
+      "[Calendar]\nLeft=0\nTop=0\nWidth=400\nHeight=240\nColorMonth=16777215\n"
+      "ColorDay=16777215\nColorWeekday=16777215\n");
+  calendar->Show();
+  const QImage picture = widget().picture();
+  int white = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) white += picture.pixel(x, y) == 0xFFFFFFFF;
+  }
+  EXPECT_GT(white, 200);
+}
+
+// The picture has the window's size, see-through where nothing is drawn; the backdrop covers the
+// title, the weekday names and the week rows of this month, with opacity trunc(value × 255 / 100).
 struct ShowCase {
   const char* name;
   TDateTime today;
@@ -96,7 +144,7 @@ TEST_P(CalendarShowTest, DrawsAndShowsWithItsBackdrop) {
   EXPECT_TRUE(widget().isVisible());
   const QImage picture = widget().picture();
   EXPECT_EQ(picture.size(), QSize(400, 240));
-  EXPECT_EQ(qAlpha(picture.pixel(399, 239)), 0) << "white is see-through";
+  EXPECT_EQ(qAlpha(picture.pixel(399, 239)), 0) << "see-through where nothing is drawn";
   EXPECT_EQ(calendar->Weeks(), c.weeks);
   EXPECT_EQ(settings.CurrentDate, std::floor(c.today));
   EXPECT_EQ(panel().isVisible(), c.backdrop);

@@ -99,7 +99,7 @@ TEST(ClockDrawing, HandLayerIsClearedThenFilledAndOutlined) {
   RecordingCanvas layer(128, 128);
   face.PutTanshin(layer, 3, look);
   EXPECT_EQ(layer.LinesStartingWith("fill"),
-            (std::vector<std::string>{"fill 0 0 128 128 brush=16777215"}));
+            (std::vector<std::string>{"fill 0 0 128 128 brush=none"}));
   EXPECT_EQ(layer.LinesStartingWith("polygon"),
             (std::vector<std::string>{"polygon 112,64 54,64 brush=1193046 pen=0"}));
   // Cleared first, then drawn; the hour layer has no cap.
@@ -119,7 +119,7 @@ TEST(ClockDrawing, MissingHandTypeOnlyClearsTheLayer) {
     RecordingCanvas layer(128, 128);
     face.PutByoshin(layer, 10, Look(128, 75, 7));
     EXPECT_EQ(layer.LinesStartingWith("fill"),
-              (std::vector<std::string>{"fill 0 0 128 128 brush=16777215"}));
+              (std::vector<std::string>{"fill 0 0 128 128 brush=none"}));
     EXPECT_TRUE(layer.LinesStartingWith("polygon").empty());
     EXPECT_TRUE(layer.LinesStartingWith("ellipse").empty());
   }
@@ -170,17 +170,17 @@ TEST(ClockDrawing, ReadOutShrinksTheFontUntilTheTextFits) {
     const char* text;
   } cases[] = {
       // 36 fits 38 at once: x = 1, y = 0.
-      {38, 9, 255, "fill 0 0 38 9 brush=16777215",
-       "text 1 0 \"09:05:07\" font=Mono 9 bold color=255 brush=16777215"},
+      {38, 9, 255, "fill 0 0 38 9 brush=none",
+       "text 1 0 \"09:05:07\" font=Mono 9 bold color=255 brush=none"},
       // 36 and 32 do not fit 30; 28 does at height 7: x = 1, y = 1.
-      {30, 9, 0, "fill 0 0 30 9 brush=16777215",
-       "text 1 1 \"09:05:07\" font=Mono 7 bold color=0 brush=16777215"},
+      {30, 9, 0, "fill 0 0 30 9 brush=none",
+       "text 1 1 \"09:05:07\" font=Mono 7 bold color=0 brush=none"},
       // White digits on a black box.
       {64, 14, 0xFFFFFF, "fill 0 0 64 14 brush=0",
        "text 4 0 \"09:05:07\" font=Mono 14 bold color=16777215 brush=0"},
       // Nothing fits: one pixel is the floor, and x = (3 - 4) / 2 truncates toward zero.
-      {3, 4, 0, "fill 0 0 3 4 brush=16777215",
-       "text 0 1 \"09:05:07\" font=Mono 1 bold color=0 brush=16777215"},
+      {3, 4, 0, "fill 0 0 3 4 brush=none",
+       "text 0 1 \"09:05:07\" font=Mono 1 bold color=0 brush=none"},
   };
   for (const auto& c : cases) {
     ClockFace face;

@@ -42,7 +42,7 @@ TEST(ShippedHands, EveryHandTypeLoadsWithThreeHands) {
   EXPECT_TRUE(mirrored && written && capped && bare);
 }
 
-// The faces as loaded: background and face exactly the see-through white, a ring around.
+// The flattened faces: background and face exactly white, a ring around.
 TEST(DialFaces, AsLoadedOnPureWhite) {
   for (int n = 1; n <= 21; ++n) {
     const QImage frame = GetFrame(n);
@@ -99,19 +99,17 @@ TEST(Backdrop, WhiteDiscTouchingTheEdges) {
 // transparent, so nothing white lies over a dark wallpaper.
 TEST(ClockLayers, ComposedIsTransparentWhereNothingIsDrawn) {
   test::OffscreenApp("clock_picture_tests");
-  ClockFace face(ReadHandsData(ShippedHands()));
-  face.SetClientSize(128, 128);
   ClockLook look;
   look.BGType = 0;
   look.ShowDigit = true;
   look.ClockFontColor = 0xFFFFFF;  // white digits: a black box
-  ClockLayers layers(face, look);
+  ClockLayers layers(ReadHandsData(ShippedHands()), look);
   layers.DrawAll(10, 8, 30);
   const QImage& composed = layers.Composed();
   ASSERT_EQ(composed.size(), QSize(128, 128));
   EXPECT_EQ(qAlpha(composed.pixel(2, 2)), 0);
   EXPECT_EQ(qAlpha(composed.pixel(64, 20)), 0);  // 12 o'clock: no hand there at 10:08:30
-  const DigitBox& box = face.Digit();
+  const DigitBox& box = layers.Face().Digit();
   EXPECT_EQ(composed.pixel(box.left, box.top), qRgb(0, 0, 0));
   EXPECT_EQ(composed.pixel(box.left + box.width - 1, box.top + box.height - 1), qRgb(0, 0, 0));
   // With a dark font the box is see-through.
@@ -119,6 +117,52 @@ TEST(ClockLayers, ComposedIsTransparentWhereNothingIsDrawn) {
   layers.SetLook(look);
   layers.DrawAll(10, 8, 30);
   EXPECT_EQ(qAlpha(layers.Composed().pixel(box.left, box.top)), 0);
+}
+
+// White is a colour like any other: white hands and white digits are opaque white, never
+// holes through which the wallpaper shows.
+TEST(ClockLayers, ChosenWhiteIsDrawnOpaque) {
+  test::OffscreenApp("clock_picture_tests");
+  ClockLook look;
+  look.BGType = 0;
+  look.ShowDigit = true;
+  look.ColorHur = look.ColorMin = look.ColorSec = 0xFFFFFF;
+  look.ClockFontColor = 0xFFFFFF;
+  ClockLayers layers(ReadHandsData(ShippedHands()), look);
+  layers.DrawAll(3, 0, 45);  // hour hand right, minute hand up, second hand left
+  const QImage& composed = layers.Composed();
+  // Small digits are anti-aliased: their cores are light grey, opaque on the black box.
+  const auto opaqueWhite = [&](const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QRgb p = composed.pixel(x, y);
+        count += qAlpha(p) == 255 && qRed(p) >= 0xC0 && qGreen(p) >= 0xC0 && qBlue(p) >= 0xC0;
+      }
+    }
+    return count;
+  };
+  EXPECT_GT(opaqueWhite(QRect(60, 20, 9, 36)), 20) << "the minute hand";
+  EXPECT_GT(opaqueWhite(QRect(20, 60, 36, 9)), 10) << "the second hand";
+  const DigitBox& box = layers.Face().Digit();
+  EXPECT_GT(opaqueWhite(QRect(box.left, box.top, box.width, box.height)), 10) << "the digits";
+}
+
+// A new size in the look resizes the face with the layers: hands turn around the new centre
+// and the read-out sits in the new box, as in layers made at that size.
+TEST(ClockLayers, NewSizeMovesTheCentreAndTheReadOut) {
+  test::OffscreenApp("clock_picture_tests");
+  ClockLook look;
+  look.ShowDigit = true;
+  ClockLayers layers(ReadHandsData(ShippedHands()), look);
+  layers.DrawAll(10, 8, 30);
+  look.ClockSize = 160;
+  layers.SetLook(look);
+  layers.DrawAll(10, 8, 30);
+  ClockLayers fresh(ReadHandsData(ShippedHands()), look);
+  fresh.DrawAll(10, 8, 30);
+  EXPECT_EQ(layers.Face().Center_W(), 80);
+  EXPECT_EQ(layers.Composed(), fresh.Composed());
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 //   --hidden     creates the clock without showing it (the idle baseline)
 //
 // Reads commands from standard input, one a line: "show", "hide", "move on", "move off",
-// "size N" (ClockSize N and ChangeSize), "probe X Y" (whether the clock's point X,Y takes
-// clicks), "writeini", "quit" (the exit command's saving, then the end). After the start and
+// "size N" (ClockSize N and ChangeSize), "backdrop N" (ClockTransparentValue N and
+// ApplyBackdrop, as the settings dialog does), "second C" (ColorSec C, announced to nobody),
+// "probe X Y" (whether the clock's point X,Y takes clicks), "writeini", "quit" (the exit
+// command's saving, then the end). After the start and
 // after each command it prints one line:
 //   state geometry=L,T,W,H move=0|1 visible=0|1 backdrop=0|1 window=ID backdropwindow=ID
 //         blending=NAME
@@ -186,6 +188,11 @@ int main(int argc, char** argv) {
       } else if (command == "size") {
         settings.ClockSize = std::stoi(arg);
         FormClock->ChangeSize();
+      } else if (command == "backdrop") {
+        settings.ClockTransparentValue = static_cast<std::uint8_t>(std::stoi(arg));
+        FormClock->ApplyBackdrop();
+      } else if (command == "second") {
+        settings.ColorSec = std::stoi(arg);
       } else if (command == "writeini") {
         FormClock->WriteIni();
       } else if (command == "probe") {

@@ -59,7 +59,7 @@ class RecordingWidget final : public DesktopWidgetWindow {
 class ClockWindow : public ::testing::Test {
  protected:
   ClockWindow() {
-    test::OffscreenApp("clock_window_tests");
+    test::OffscreenApp("clock_window_tests", test::kTwoScreens);
     settings.INIPath = dir.folder();
     settings.INIFile = "tapestra.ini";
   }
@@ -76,10 +76,7 @@ class ClockWindow : public ::testing::Test {
 
   // The clock drawn from scratch at one time, with the shapes of the data folder.
   QImage Expected(int h, int m, int s) const {
-    ClockFace face(ReadHandsData(PrepareHandsData(settings.INIPath)));
-    const ClockLook look = ClockLookFrom(settings);
-    face.SetClientSize(look.ClockSize, look.ClockSize);
-    ClockLayers layers(face, look);
+    ClockLayers layers(ReadHandsData(PrepareHandsData(settings.INIPath)), ClockLookFrom(settings));
     layers.DrawAll(h, m, s);
     return layers.Composed().copy();
   }
@@ -159,10 +156,12 @@ TEST_F(ClockWindow, HandsDataComesFromTheDataFolder) {
 }
 
 TEST_F(ClockWindow, PositionFromSectionClock) {
-  // Defaults: 65 % and 55 % of the primary screen, truncated.
-  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-  EXPECT_EQ(Make().Geometry(), QRect(static_cast<int>(screen.width() * 0.65),
-                                     static_cast<int>(screen.height() * 0.55), 128, 128));
+  // Defaults: 65 % and 55 % into the primary screen, truncated.
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  ASSERT_NE(screen.topLeft(), QPoint(0, 0)) << "the primary screen is not at the origin";
+  EXPECT_EQ(Make().Geometry(),
+            QRect(screen.x() + static_cast<int>(screen.width() * 0.65),
+                  screen.y() + static_cast<int>(screen.height() * 0.55), 128, 128));
   dir.write("tapestra.ini", "[Main]\nShowClock=1\n[Clock]\nLeft=-40\nTop=300\n");
   settings.ClockSize = 160;
   EXPECT_EQ(Make().Geometry(), QRect(-40, 300, 160, 160));
@@ -205,9 +204,95 @@ TEST_F(ClockWindow, BackdropOnlyInUseBelowOneHundred) {
   EXPECT_EQ(backdrop->Window().geometry(), clock->Geometry());
   EXPECT_EQ(recorder->backdrop_, &backdrop->Window());
 
-  settings.ClockTransparentValue = 70;  // the settings dialog: opacity only
+  settings.ClockTransparentValue = 70;
   clock->ApplyBackdrop();
   EXPECT_EQ(backdrop->Window().opacity(), 178);
+}
+
+// The settings dialog's value crossing 100 shows or hides the backdrop at once while the
+// clock is shown, and never in move mode or while the clock is hidden.
+TEST_F(ClockWindow, BackdropFollowsTheValueAtOnce) {
+  settings.ClockTransparentValue = 100;
+  TFormClock& c = Make();
+  c.Show();
+  struct Step {
+    const char* what;
+    std::uint8_t value;
+    void (TFormClock::*before)(bool);
+    bool argument;
+    bool shown;
+  };
+  const Step steps[] = {
+      {"from none to half", 50, nullptr, false, true},
+      {"back to none", 100, nullptr, false, false},
+      {"invisible yet in use", 0, nullptr, false, true},
+      {"in move mode", 50, &TFormClock::SetMoveMode, true, false},
+      {"move mode left", 50, &TFormClock::SetMoveMode, false, true},
+  };
+  for (const Step& step : steps) {
+    if (step.before != nullptr) (c.*step.before)(step.argument);
+    settings.ClockTransparentValue = step.value;
+    c.ApplyBackdrop();
+    EXPECT_EQ(backdrop->Visible(), step.shown) << step.what;
+    EXPECT_EQ(backdrop->Window().opacity(), TFormClockTransparent::Opacity(step.value))
+        << step.what;
+  }
+  c.Hide();
+  settings.ClockTransparentValue = 20;
+  c.ApplyBackdrop();
+  EXPECT_FALSE(backdrop->Visible()) << "hidden clock";
+}
+
+// A place on no screen (its monitor unplugged) is moved onto the primary screen when the
+// clock is shown; a place on any screen stays.
+TEST_F(ClockWindow, ShownOnAScreen) {
+  const QRect primary = QGuiApplication::primaryScreen()->geometry();
+  struct Case {
+    const char* ini;
+    QRect shown;
+  };
+  const Case cases[] = {
+      {"[Clock]\nLeft=2000\nTop=300\n", QRect(2000, 300, 128, 128)},    // the other screen
+      {"[Clock]\nLeft=1900\nTop=1100\n", QRect(1900, 1100, 128, 128)},  // partly on one
+      {"[Clock]\nLeft=5000\nTop=300\n",
+       QRect(primary.right() + 1 - 128, 300, 128, 128)},  // right of every screen
+      {"[Clock]\nLeft=-900\nTop=-700\n", QRect(primary.x(), primary.y(), 128, 128)},
+  };
+  settings.ClockTransparentValue = 50;  // the backdrop comes along
+  for (const Case& k : cases) {
+    dir.write("tapestra.ini", k.ini);
+    TFormClock& c = Make();
+    c.Show();
+    EXPECT_EQ(c.Geometry(), k.shown) << k.ini;
+    EXPECT_EQ(backdrop->Window().geometry(), c.Geometry()) << k.ini;
+  }
+}
+
+// One wake a second, just after the second turns, and none while the clock is hidden.
+TEST_F(ClockWindow, TicksOnceASecondOnTheTurn) {
+  time.set(At(2024, 5, 1, 10, 0, 0, 400));
+  TFormClock& c = Make();
+  EXPECT_FALSE(c.Ticking());
+  c.Show();
+  EXPECT_TRUE(c.Ticking());
+  EXPECT_EQ(c.TickInterval(), 601);
+  time.set(At(2024, 5, 1, 10, 0, 1, 2));
+  c.Timer1Timer();
+  EXPECT_EQ(c.TickInterval(), 999);
+  c.Hide();
+  EXPECT_FALSE(c.Ticking());
+  c.ChangeSize();
+  EXPECT_FALSE(c.Ticking()) << "a redraw while hidden starts no tick";
+}
+
+// A colour the dialog does not announce (the second hand's) shows at the next second.
+TEST_F(ClockWindow, SecondHandColourAtTheNextSecond) {
+  TFormClock& c = Make();
+  c.Show();
+  settings.ColorSec = 0x00FF00;
+  time.set(At(2024, 5, 1, 10, 0, 1));
+  c.Timer1Timer();
+  EXPECT_EQ(recorder->picture(), Expected(10, 0, 1));
 }
 
 // Entering and leaving move mode keeps the face where it is; closing in move mode saves the

@@ -38,8 +38,8 @@ eventually() {
 data=$XDG_CONFIG_HOME/ZENTRO/Tapestra
 ini=$data/tapestra.ini
 
-start() {
-  coproc CLOCK { "$harness" 2>>"$work/harness.log"; }
+start() {  # start [HARNESS OPTIONS...]
+  coproc CLOCK { "$harness" "$@" 2>>"$work/harness.log"; }
   clock_pid=$CLOCK_PID
   pids+=("$clock_pid")
   read -r -t 20 line <&"${CLOCK[0]}" || line=""
@@ -154,6 +154,41 @@ send "move on"
 check "exit in move mode" finish
 check "the exit writes the frameless Left" grep -qx 'Left=384' "$ini"
 check "... and Top" grep -qx 'Top=234' "$ini"
+
+# 7. White hands and white digits on a black desktop are opaque white, not holes: the
+# minute hand points up at 03:00:45, the read-out box lies at 38,84 (51 by 12) of the face.
+printf '[Settings]\nBGType=0\nColorHur=16777215\nColorMin=16777215\nColorSec=16777215\n' >"$ini"
+printf 'ShowDigit=1\nClockFontColor=16777215\n[Clock]\nLeft=100\nTop=100\n' >>"$ini"
+/usr/bin/convert -size 1024x768 xc:black "$work/black.png"
+start --time 03:00:45 --wallpaper "$work/black.png"
+light() {  # light X Y W H: the pixels of that part of the screen at least light grey
+  /usr/bin/import -window root "$work/shot.png" &&
+    /usr/bin/convert "$work/shot.png" -crop "${3}x${4}+${1}+${2}" +repage -colorspace gray \
+      -threshold 74% -format '%[fx:round(mean*w*h)]' info:
+}
+brighter_than() {  # brighter_than PERCENT X Y W H: the area's mean grey level
+  /usr/bin/import -window root "$work/shot.png" || return 1
+  local mean
+  mean=$(/usr/bin/convert "$work/shot.png" -crop "${4}x${5}+${2}+${3}" +repage -colorspace gray \
+    -format '%[fx:round(100*mean)]' info:)
+  [ "${mean:-0}" -gt "$1" ]
+}
+more_than() {  # more_than N X Y W H
+  local n
+  n=$(light "$2" "$3" "$4" "$5")
+  [ "${n:-0}" -gt "$1" ]
+}
+check "a white minute hand is white on black" eventually more_than 20 160 120 9 36
+check "white digits are white on their black box" eventually more_than 10 138 184 51 12
+check "the desktop around it stays black" test "$(light 100 100 20 20)" = 0
+# The settings dialog's 透過率 crossing 100 shows and hides the backdrop at once.
+send "backdrop 50"
+check "a value below 100 shows the backdrop at once" test "$(field backdrop)" = 1
+check "... a translucent disc behind the face" eventually brighter_than 30 115 175 20 12
+send "backdrop 100"
+check "100 hides it at once" test "$(field backdrop)" = 0
+check "... no disc left behind" eventually test "$(light 115 175 20 12)" = 0
+finish
 
 if [ "$failures" -ne 0 ]; then
   echo "harness log:"

@@ -99,5 +99,28 @@ TEST(AlphaRegionTest, BandsDoNotJoinAcrossAnEmptyRowAndStrideIsHonoured) {
   EXPECT_TRUE(AlphaRegion(pixels.data(), 0, 3, 4).empty());
 }
 
+// What a new second sends to the server: only the rectangle around the changed pixels.
+TEST(ChangedAreaTest, BoundsEveryDifference) {
+  const std::vector<std::string> before = {"#...", "....", "...."};
+  struct Case {
+    const char* what;
+    std::vector<std::string> after;
+    ShapeRect changed;
+  };
+  const Case cases[] = {
+      {"nothing", {"#...", "....", "...."}, {}},
+      {"one pixel", {"#...", "..+.", "...."}, {2, 1, 1, 1}},
+      {"two corners", {"....", "....", "...#"}, {0, 0, 4, 3}},
+      {"a column", {"#.#.", "..#.", "..#."}, {2, 0, 1, 3}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChangedArea(Picture(before).data(), Picture(c.after).data(), 4, 3, 4), c.changed)
+        << c.what;
+  }
+  // Padding words past the width are not pixels.
+  const std::vector<std::uint32_t> a = {1, 2, 9, 3, 4, 9}, b = {1, 2, 8, 3, 5, 7};
+  EXPECT_EQ(ChangedArea(a.data(), b.data(), 2, 2, 3), (ShapeRect{1, 1, 1, 1}));
+}
+
 }  // namespace
 }  // namespace tapestra::widget

@@ -145,11 +145,11 @@ int Render(int argc, char** argv, TDateTime today, int width, int height, const 
   std::vector<std::string> pictures;
   ReadIni(ini, settings, menu, pictures);
   // Only the look is used here; the screen size would give the window's default place.
-  const CalendarLook look = ReadCalendarSection(ini, width, height).look;
+  const CalendarLook look = ReadCalendarSection(ini, {0, 0, width, height}).look;
 
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QGuiApplication app(argc, argv);
-  QImageCanvas canvas(width, height, true);
+  QImageCanvas canvas(width, height);
   const CalendarDrawing drawing = SetCalendar(canvas, today, look, CalendarOptionsFrom(settings));
   if (!canvas.FlattenedOverWhite().save(QString::fromStdString(out), "PNG")) {
     std::cerr << "tapestra-calendar: cannot write " << out << '\n';

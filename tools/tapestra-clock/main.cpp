@@ -184,11 +184,9 @@ int Render(const Arguments& a) {
   const auto time = ParseTime(a.positional[0]);
   if (!time) return Usage("not a time: " + a.positional[0]);
   const ClockLook look = LookFrom(a);
-  ClockFace face(ReadHandsData(HandsFile(a)));
-  face.SetClientSize(look.ClockSize, look.ClockSize);
-  ClockLayers layers(face, look);
+  ClockLayers layers(ReadHandsData(HandsFile(a)), look);
   layers.DrawAll(time->hour, time->minute, time->second);
-  // The clock as a desktop without see-through would show it: white where transparent.
+  // The clock on a white desktop: white where nothing is drawn.
   QImage picture(look.ClockSize, look.ClockSize, QImage::Format_RGB888);
   picture.fill(Qt::white);
   {

@@ -7,8 +7,10 @@
 
 namespace tapestra {
 
-// The see-through colour of the desktop widgets: whatever is painted in it shows the desktop.
-constexpr TColor kKeyColor = 0xFFFFFF;
+// "No colour": filling, outlining or writing in it leaves the pixels empty, so the desktop
+// shows through them, and a text background in it is not drawn. It lies outside the 24-bit
+// colours on purpose: every colour a user can choose, white included, is drawn as itself.
+constexpr TColor kSeeThrough = -1;
 
 struct FontSpec {
   std::string name;

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPolygonF>
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -35,12 +36,65 @@ int DefaultPixelSize() {
   return size > 0 ? size : 12;
 }
 
+// Qt's metrics overflow a little above 17 000 pixels (cell heights turn negative, then stay at
+// a constant), and no widget holds a text that tall; sizes stop here.
+constexpr int kMaxPixelSize = 1 << 14;
+// Cell heights stand still for up to four sizes in a row as rounding goes; longer, and the
+// face has stopped growing.
+constexpr int kLongestPlateau = 8;
+
+bool CellFits(const FontSpec& spec, int pixelSize, int height) {
+  const int cell = CellHeight(spec, pixelSize);
+  return cell > 0 && cell <= height;
+}
+
+// The largest size below tooBig that fits, by doubling steps down and then halving the gap.
+int FitBelow(const FontSpec& spec, int tooBig, int height) {
+  int step = 1;
+  int fits = tooBig;
+  while (true) {
+    fits = std::max(1, tooBig - step);
+    if (fits == 1 || CellFits(spec, fits, height)) break;
+    tooBig = fits;
+    step *= 2;
+  }
+  if (fits == 1 && !CellFits(spec, 1, height)) return 1;
+  while (tooBig - fits > 1) {
+    const int middle = fits + (tooBig - fits) / 2;
+    (CellFits(spec, middle, height) ? fits : tooBig) = middle;
+  }
+  return fits;
+}
+
+// Cell heights grow roughly in proportion to the pixel size: start from that estimate (in 64
+// bits: height² leaves an int from 46 341 on) and go to the largest size that still fits.
+int FitPixelSize(const FontSpec& spec, int height) {
+  const std::int64_t atHeight = CellHeight(spec, std::min(height, kMaxPixelSize));
+  const std::int64_t estimate =
+      atHeight > 0 ? std::int64_t{height} * height / atHeight : std::int64_t{height};
+  int size = static_cast<int>(std::clamp<std::int64_t>(estimate, 1, kMaxPixelSize));
+  if (!CellFits(spec, size, height)) return FitBelow(spec, size, height);
+  int cell = CellHeight(spec, size);
+  int grownAt = size;
+  while (size < kMaxPixelSize) {
+    const int next = CellHeight(spec, size + 1);
+    if (next > height || next < cell) break;
+    ++size;
+    if (next > cell) {
+      cell = next;
+      grownAt = size;
+    } else if (size - grownAt >= kLongestPlateau) {
+      return grownAt;
+    }
+  }
+  return size;
+}
+
 }  // namespace
 
-QImageCanvas::QImageCanvas(int width, int height, bool keyed)
-    : image_(width > 0 ? width : 0, height > 0 ? height : 0, QImage::Format_ARGB32_Premultiplied),
-      keyed_(keyed) {
-  image_.fill(keyed ? QColor(Qt::transparent) : QColor(Qt::white));
+QImageCanvas::QImageCanvas(int width, int height)
+    : image_(width > 0 ? width : 0, height > 0 ? height : 0, QImage::Format_ARGB32_Premultiplied) {
+  image_.fill(Qt::transparent);
   SetFont(font_);
 }
 
@@ -59,12 +113,7 @@ int QImageCanvas::PixelSizeForHeight(const FontSpec& font, int height) {
     const std::lock_guard lock(mutex);
     if (const auto it = cache.find(key); it != cache.end()) return it->second;
   }
-  // Cell heights grow roughly in proportion to the pixel size: start from that estimate and
-  // walk to the largest size that still fits.
-  const int atHeight = CellHeight(font, height);
-  int size = atHeight > 0 ? std::max(1, height * height / atHeight) : height;
-  while (size > 1 && CellHeight(font, size) > height) --size;
-  while (CellHeight(font, size + 1) <= height) ++size;
+  const int size = FitPixelSize(font, height);
   const std::lock_guard lock(mutex);
   cache.emplace(key, size);
   return size;
@@ -107,15 +156,15 @@ QImage QImageCanvas::FlattenedOverWhite() {
 }
 
 void QImageCanvas::UseColor(QPainter& painter, TColor color) {
-  painter.setCompositionMode(IsKey(color) ? QPainter::CompositionMode_DestinationOut
-                                          : QPainter::CompositionMode_SourceOver);
+  painter.setCompositionMode(color == kSeeThrough ? QPainter::CompositionMode_DestinationOut
+                                                  : QPainter::CompositionMode_SourceOver);
 }
 
 void QImageCanvas::FillRect(int left, int top, int right, int bottom) {
   if (image_.isNull() || right <= left || bottom <= top) return;
   QPainter& painter = Painter();
   const QRect rect(left, top, right - left, bottom - top);
-  if (IsKey(brush_)) {
+  if (brush_ == kSeeThrough) {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect, Qt::transparent);
   } else {
@@ -174,7 +223,7 @@ void QImageCanvas::TextOut(int x, int y, const std::string& text) {
   const QString qtext = QString::fromStdString(text);
   const QFontMetrics metrics(qfont_);
   QPainter& painter = Painter();
-  if (!IsKey(brush_)) {
+  if (brush_ != kSeeThrough) {
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()),
                      ToQColor(brush_));

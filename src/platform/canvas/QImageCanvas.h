@@ -9,32 +9,31 @@
 
 namespace tapestra {
 
-// A canvas over a QImage in premultiplied ARGB, drawn with anti-aliasing.
-//
-// Keyed (the desktop widgets): the key colour kKeyColor means "nothing here". Fills and
-// shapes in it clear to alpha 0, texts and outlines in it erase, and the opaque text
-// background is left out when it is the key colour. Everything else is anti-aliased against
-// transparency, so a widget over a dark wallpaper shows no white fringe around its letters.
-// Unkeyed: white is an ordinary colour and is painted.
+// A canvas over a QImage in premultiplied ARGB, drawn with anti-aliasing, for the desktop
+// widgets: it starts empty (alpha 0), and every colour, white included, is painted opaque;
+// only kSeeThrough clears (fills and shapes) or erases (texts and outlines). Letters and edges
+// are anti-aliased against transparency, so a widget over a dark wallpaper shows no white
+// fringe around them.
 //
 // Font heights are character cell heights: the pixel size is the largest whose ascent +
 // descent does not exceed the height asked for (the platform's default size for 0).
 class QImageCanvas : public Canvas {
  public:
-  // A picture of the given size, fully transparent when keyed and white otherwise.
-  QImageCanvas(int width, int height, bool keyed);
+  // An empty picture of the given size.
+  QImageCanvas(int width, int height);
   ~QImageCanvas() override;
   QImageCanvas(const QImageCanvas&) = delete;
   QImageCanvas& operator=(const QImageCanvas&) = delete;
 
-  bool Keyed() const { return keyed_; }
   // The picture as drawn so far (Format_ARGB32_Premultiplied).
   const QImage& Image();
-  // The picture laid over white, as a desktop without the key would show it.
+  // The picture laid over white (the look of a widget on a white desktop).
   QImage FlattenedOverWhite();
 
   // The pixel size whose cell height comes closest to height from below; 0 or less gives the
-  // platform default. Exposed for tests.
+  // platform default. Sizes stop at 16 384 pixels, below where the platform's metrics overflow,
+  // and a face whose cells stop growing ends the search where they stopped: a hand-edited
+  // height of millions costs a few dozen measurements. Exposed for tests.
   static int PixelSizeForHeight(const FontSpec& font, int height);
 
   int Width() const override { return image_.width(); }
@@ -58,14 +57,12 @@ class QImageCanvas : public Canvas {
  private:
   QPainter& Painter();
   void EndPainting();
-  bool IsKey(TColor color) const { return keyed_ && color == kKeyColor; }
-  // Sets the composition for painting in color: erase for the key, over otherwise.
+  // Sets the composition for painting in color: erase for kSeeThrough, over otherwise.
   void UseColor(QPainter& painter, TColor color);
 
   QImage image_;
-  bool keyed_;
   std::unique_ptr<QPainter> painter_;
-  TColor brush_ = kKeyColor;
+  TColor brush_ = kSeeThrough;
   TColor pen_ = 0;
   TColor fontColor_ = 0;
   FontSpec font_;

@@ -10,6 +10,11 @@ std::string Rect(int left, int top, int right, int bottom) {
          std::to_string(bottom);
 }
 
+// Colours in decimal, the see-through one as "none".
+std::string Colour(TColor color) {
+  return color == kSeeThrough ? "none" : std::to_string(color);
+}
+
 std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
@@ -51,12 +56,12 @@ std::vector<std::string> RecordingCanvas::LinesStartingWith(const std::string& p
 
 void RecordingCanvas::SetBrushColor(TColor color) {
   brush_ = color;
-  lines_.push_back("brush " + std::to_string(color));
+  lines_.push_back("brush " + Colour(color));
 }
 
 void RecordingCanvas::SetPenColor(TColor color) {
   pen_ = color;
-  lines_.push_back("pen " + std::to_string(color));
+  lines_.push_back("pen " + Colour(color));
 }
 
 void RecordingCanvas::SetFont(const FontSpec& font) {
@@ -66,26 +71,26 @@ void RecordingCanvas::SetFont(const FontSpec& font) {
 
 void RecordingCanvas::SetFontColor(TColor color) {
   fontColor_ = color;
-  lines_.push_back("color " + std::to_string(color));
+  lines_.push_back("color " + Colour(color));
 }
 
 void RecordingCanvas::FillRect(int left, int top, int right, int bottom) {
-  lines_.push_back("fill " + Rect(left, top, right, bottom) + " brush=" + std::to_string(brush_));
+  lines_.push_back("fill " + Rect(left, top, right, bottom) + " brush=" + Colour(brush_));
 }
 
 void RecordingCanvas::FrameRect(int left, int top, int right, int bottom) {
-  lines_.push_back("frame " + Rect(left, top, right, bottom) + " brush=" + std::to_string(brush_));
+  lines_.push_back("frame " + Rect(left, top, right, bottom) + " brush=" + Colour(brush_));
 }
 
 void RecordingCanvas::Polygon(const std::vector<CanvasPoint>& points) {
   std::string line = "polygon";
   for (const CanvasPoint& p : points) line += " " + std::to_string(p.x) + "," + std::to_string(p.y);
-  lines_.push_back(line + " brush=" + std::to_string(brush_) + " pen=" + std::to_string(pen_));
+  lines_.push_back(line + " brush=" + Colour(brush_) + " pen=" + Colour(pen_));
 }
 
 void RecordingCanvas::Ellipse(int left, int top, int right, int bottom) {
-  lines_.push_back("ellipse " + Rect(left, top, right, bottom) +
-                   " brush=" + std::to_string(brush_) + " pen=" + std::to_string(pen_));
+  lines_.push_back("ellipse " + Rect(left, top, right, bottom) + " brush=" + Colour(brush_) +
+                   " pen=" + Colour(pen_));
 }
 
 TextSize RecordingCanvas::TextExtent(const std::string& text) {
@@ -97,8 +102,8 @@ TextSize RecordingCanvas::TextExtent(const std::string& text) {
 
 void RecordingCanvas::TextOut(int x, int y, const std::string& text) {
   lines_.push_back("text " + std::to_string(x) + " " + std::to_string(y) + " " + Quoted(text) +
-                   " font=" + DescribeFont(font_) + " color=" + std::to_string(fontColor_) +
-                   " brush=" + std::to_string(brush_));
+                   " font=" + DescribeFont(font_) + " color=" + Colour(fontColor_) +
+                   " brush=" + Colour(brush_));
 }
 
 }  // namespace tapestra

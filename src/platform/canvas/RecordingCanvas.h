@@ -15,7 +15,8 @@ namespace tapestra {
 // that height wide, characters outside ASCII (Japanese ones) a whole height:
 //   width = trunc(height × units / 2), units = 1 per ASCII character, 2 per other character.
 //
-// The lines (numbers in decimal, colours as decimal 0x00BBGGRR values, texts in quotes):
+// The lines (numbers in decimal, colours as decimal 0x00BBGGRR values or "none" for
+// kSeeThrough, texts in quotes):
 //   brush C | pen C | font NAME HEIGHT[ bold][ italic][ underline][ strikeout] | color C
 //   fill L T R B brush=C
 //   frame L T R B brush=C
@@ -58,7 +59,7 @@ class RecordingCanvas : public Canvas {
  private:
   int width_;
   int height_;
-  TColor brush_ = kKeyColor;
+  TColor brush_ = kSeeThrough;
   TColor pen_ = 0;
   TColor fontColor_ = 0;
   FontSpec font_;

@@ -1,5 +1,7 @@
 #include "platform/widget/WidgetPixels.h"
 
+#include <algorithm>
+
 namespace tapestra::widget {
 
 void ComposeOver(const std::uint32_t* src, const std::uint32_t* behind, std::uint32_t* out,
@@ -56,6 +58,26 @@ std::vector<ShapeRect> AlphaRegion(const std::uint32_t* pixels, int width, int h
     }
   }
   return rects;
+}
+
+ShapeRect ChangedArea(const std::uint32_t* before, const std::uint32_t* after, int width,
+                      int height, std::size_t stride) {
+  int left = width, right = -1, top = -1, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* a = before + static_cast<std::size_t>(y) * stride;
+    const std::uint32_t* b = after + static_cast<std::size_t>(y) * stride;
+    int first = 0;
+    while (first < width && a[first] == b[first]) ++first;
+    if (first == width) continue;
+    int last = width - 1;
+    while (a[last] == b[last]) --last;
+    if (top < 0) top = y;
+    bottom = y;
+    left = std::min(left, first);
+    right = std::max(right, last);
+  }
+  if (top < 0) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
 }
 
 }  // namespace tapestra::widget

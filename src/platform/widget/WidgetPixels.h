@@ -61,4 +61,9 @@ struct ShapeRect {
 std::vector<ShapeRect> AlphaRegion(const std::uint32_t* pixels, int width, int height,
                                    std::size_t stride, std::uint32_t minAlpha = 1);
 
+// The smallest rectangle holding every pixel in which two pictures of the same size differ;
+// an empty one when they are equal. strides count 32-bit words per row.
+ShapeRect ChangedArea(const std::uint32_t* before, const std::uint32_t* after, int width,
+                      int height, std::size_t stride);
+
 }  // namespace tapestra::widget

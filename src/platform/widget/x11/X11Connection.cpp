@@ -230,7 +230,9 @@ Pixmap X11Connection::rootPixmap() {
 }
 
 bool X11Connection::hasWallpaper() {
+  if (hasWallpaper_) return *hasWallpaper_;
   const Pixmap pixmap = rootPixmap();
+  hasWallpaper_ = false;
   if (pixmap == 0) return false;
   Window unusedRoot = 0;
   int x = 0, y = 0;
@@ -239,7 +241,9 @@ bool X11Connection::hasWallpaper() {
   const bool ok =
       XGetGeometry(display_, pixmap, &unusedRoot, &x, &y, &width, &height, &border, &depth) != 0;
   XSync(display_, False);
-  return ok && g_lastError == 0 && static_cast<int>(depth) == DefaultDepth(display_, screen_);
+  hasWallpaper_ =
+      ok && g_lastError == 0 && static_cast<int>(depth) == DefaultDepth(display_, screen_);
+  return *hasWallpaper_;
 }
 
 QImage X11Connection::wallpaper(const QRect& area) {
@@ -330,6 +334,7 @@ void X11Connection::dispatch(XEvent& event) {
   if (event.type == PropertyNotify && event.xproperty.window == root_) {
     const Atom a = event.xproperty.atom;
     if (a == atom("_XROOTPMAP_ID") || a == atom("ESETROOT_PMAP_ID")) {
+      hasWallpaper_.reset();
       const auto listeners = listeners_;
       for (X11EventSink* l : listeners) l->surroundingsChanged(false);
     } else if (a == atom("_NET_CLIENT_LIST_STACKING")) {

@@ -19,6 +19,7 @@
 #include <QTextStream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -65,6 +66,8 @@ class X11Connection {
   // The wallpaper under the area of the screen, opaque RGB32, from the root window's
   // background pixmap; null when no pixmap is published.
   QImage wallpaper(const QRect& area);
+  // Whether a usable wallpaper pixmap is published; asked of the server again only after the
+  // root window's pixmap properties changed, since every redraw of a widget wants to know.
   bool hasWallpaper();
 
   // A visual with alpha (depth 32) and its colormap; nullptr when the server has none.
@@ -109,6 +112,7 @@ class X11Connection {
   Visual* argbVisual_ = nullptr;
   Colormap argbColormap_ = 0;
   bool compositing_ = false;
+  std::optional<bool> hasWallpaper_;
   bool wmRunning_ = false;
   bool hasShape_ = false;
   bool frameMeasured_ = false;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "platform/widget/WidgetBackend.h"
 #include "platform/widget/WidgetPixels.h"
@@ -220,11 +221,26 @@ class X11DesktopWindow : public X11EventSink {
     return false;
   }
 
+  // Hands the content to the server as the window's background. The background pixmap is
+  // kept, and a new content sends only the rectangle around the pixels that changed: a clock's
+  // new second is a few hundred pixels, not the whole face.
   void upload(const QImage& content) {
     if (window_ == 0 || content.isNull()) return;
     Display* d = x_.display();
-    const unsigned w = static_cast<unsigned>(content.width());
-    const unsigned h = static_cast<unsigned>(content.height());
+    QRect changed = content.rect();
+    if (background_ != 0 && uploaded_.size() == content.size()) {
+      const ShapeRect r = ChangedArea(Pixels(std::as_const(uploaded_)), Pixels(content),
+                                      content.width(), content.height(), Stride(content));
+      if (r.width == 0) return;
+      changed = QRect(r.x, r.y, r.width, r.height);
+    } else {
+      freeBackground();
+      background_ =
+          XCreatePixmap(d, window_, static_cast<unsigned>(content.width()),
+                        static_cast<unsigned>(content.height()), static_cast<unsigned>(depth_));
+    }
+    const unsigned w = static_cast<unsigned>(changed.width());
+    const unsigned h = static_cast<unsigned>(changed.height());
     XImage* image =
         XCreateImage(d, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr, w, h, 32, 0);
     if (image == nullptr) return;
@@ -235,8 +251,9 @@ class X11DesktopWindow : public X11EventSink {
         visual_->green_mask == 0xFF00 && visual_->blue_mask == 0xFF &&
         image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
     for (unsigned y = 0; y < h; ++y) {
-      const auto* src =
-          reinterpret_cast<const std::uint32_t*>(content.constScanLine(static_cast<int>(y)));
+      const auto* src = reinterpret_cast<const std::uint32_t*>(
+                            content.constScanLine(changed.y() + static_cast<int>(y))) +
+                        changed.x();
       if (direct) {
         std::memcpy(buffer.data() + static_cast<std::size_t>(y) * image->bytes_per_line, src,
                     static_cast<std::size_t>(w) * 4);
@@ -257,17 +274,23 @@ class X11DesktopWindow : public X11EventSink {
                       put(p & 0xFF, visual_->blue_mask));
       }
     }
-    const Pixmap pixmap = XCreatePixmap(d, window_, w, h, static_cast<unsigned>(depth_));
-    GC gc = XCreateGC(d, pixmap, 0, nullptr);
-    XPutImage(d, pixmap, gc, image, 0, 0, 0, 0, w, h);
+    GC gc = XCreateGC(d, background_, 0, nullptr);
+    XPutImage(d, background_, gc, image, 0, 0, changed.x(), changed.y(), w, h);
     XFreeGC(d, gc);
     image->data = nullptr;  // the buffer is ours
     XDestroyImage(image);
-    // The server paints exposed parts from the background itself: nothing to repaint here.
-    XSetWindowBackgroundPixmap(d, window_, pixmap);
-    XFreePixmap(d, pixmap);
-    XClearWindow(d, window_);
+    uploaded_ = content;
+    // Set again after drawing into it: a server may have copied the pixmap when it was set.
+    // It paints exposed parts from the background itself: nothing to repaint here.
+    XSetWindowBackgroundPixmap(d, window_, background_);
+    XClearArea(d, window_, changed.x(), changed.y(), w, h, False);
     XFlush(d);
+  }
+
+  void freeBackground() {
+    if (background_ != 0) XFreePixmap(x_.display(), background_);
+    background_ = 0;
+    uploaded_ = QImage();
   }
 
   void applyShape(int kind, const Shape& shape) {
@@ -328,6 +351,7 @@ class X11DesktopWindow : public X11EventSink {
 
   void destroyWindow() {
     if (window_ == 0) return;
+    freeBackground();
     x_.removeSink(window_);
     XDestroyWindow(x_.display(), window_);
     XFlush(x_.display());
@@ -472,6 +496,9 @@ class X11DesktopWindow : public X11EventSink {
   bool argb_ = false;
   bool settling_ = false;
   int restackTries_ = 0;
+  // The window's background pixmap and the content last put into it.
+  Pixmap background_ = 0;
+  QImage uploaded_;
 };
 
 class X11WidgetWindow;
@@ -679,13 +706,7 @@ class X11WidgetWindow final : public DesktopWidgetWindow, public X11DesktopWindo
 
   void redraw() override {
     if (window_ == 0 || geometry_.isEmpty()) return;
-    QImage src(geometry_.size(), QImage::Format_ARGB32_Premultiplied);
-    src.fill(Qt::transparent);
-    if (!picture_.isNull()) {
-      QPainter painter(&src);
-      painter.setCompositionMode(QPainter::CompositionMode_Source);
-      painter.drawImage(0, 0, picture_);
-    }
+    const QImage src = windowSizedPicture();
     const std::size_t count = static_cast<std::size_t>(src.width()) * src.height();
     QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
     Shape bounding, input;
@@ -721,6 +742,20 @@ class X11WidgetWindow final : public DesktopWidgetWindow, public X11DesktopWindo
     applyShape(ShapeBounding, bounding);
     applyShape(ShapeInput, input);
     XFlush(x_.display());
+  }
+
+  // The picture on the window's rectangle: itself when it has the window's size (a clock's
+  // every second), else cut or padded with see-through pixels.
+  QImage windowSizedPicture() const {
+    if (picture_.size() == geometry_.size()) return picture_;
+    QImage sized(geometry_.size(), QImage::Format_ARGB32_Premultiplied);
+    sized.fill(Qt::transparent);
+    if (!picture_.isNull()) {
+      QPainter painter(&sized);
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.drawImage(0, 0, picture_);
+    }
+    return sized;
   }
 
   void placeInStack() override {
