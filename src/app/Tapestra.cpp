@@ -80,6 +80,7 @@ class ClockWindowAdapter final : public ClockWindow {
   void ChangeSize() override { clock_.ChangeSize(); }
   void Redraw() override { clock_.Redraw(); }
   void ApplyBackdrop() override { clock_.ApplyBackdrop(); }
+  void KeepOnScreens() override { clock_.KeepOnScreens(); }
 
  private:
   TFormClock& clock_;
@@ -253,7 +254,10 @@ int main(int argc, char* argv[]) {
     FormMain->StartSchedule();
     // A monitor plugged in, unplugged, turned or rescaled: the pictures shown are made again
     // for the new layout, once the burst of changes has settled.
-    MonitorWatch monitorWatch([&FormMain] { FormMain->core().MonitorsChanged(); });
+    MonitorWatch monitorWatch([&FormMain, &widgets] {
+      FormMain->core().MonitorsChanged();
+      widgets.KeepOnScreens();
+    });
     InstallTerminationHandler([&FormMain] { FormMain->ExitFromSignal(); });
     status = QApplication::exec();
   }

@@ -142,6 +142,10 @@ void TFormCalendar::SetColor(TColor CalendarLook::*field, TColor color) {
   Redraw();
 }
 
+void TFormCalendar::KeepOnScreens() {
+  if (MoveOntoScreens(*window_)) ShowBackdropBehindAll();
+}
+
 void TFormCalendar::ApplyBackdrop() {
   if (FormCalendarTransparent == nullptr) return;
   FormCalendarTransparent->SetOpacityValue(settings_.CalendarTransparentValue);

@@ -41,6 +41,7 @@ class TFormCalendar final : public CalendarWindow {
   void WriteIni() override;
   void Redraw() override;
   void ApplyBackdrop() override;
+  void KeepOnScreens() override;
 
   // Section Calendar: place and size (defaults from the primary screen), colours and layout
   // flags, and the backdrop colour into the settings model.

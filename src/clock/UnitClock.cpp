@@ -172,6 +172,10 @@ void TFormClock::Redraw() {
   DrawAll();
 }
 
+void TFormClock::KeepOnScreens() {
+  if (MoveOntoScreens(*window_) && backdrop_ != nullptr) backdrop_->Place(Geometry());
+}
+
 void TFormClock::ApplyBackdrop() {
   if (backdrop_ == nullptr) return;
   backdrop_->ApplyOpacity();

@@ -98,6 +98,8 @@ class TFormClock {
   // ClockTransparentValue: the backdrop's opacity, and while the clock is shown (not in move
   // mode) the backdrop shown or hidden at once as the value crosses 100.
   void ApplyBackdrop();
+  // The monitors changed: onto the primary monitor if its place lies on none any more.
+  void KeepOnScreens();
 
   // The number of sections in the hand-shape file, loading or not: the dialog offers hand
   // types 0 … CountHands() − 1.

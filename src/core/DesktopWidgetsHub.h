@@ -24,6 +24,8 @@ class CalendarWindow {
   // Redraws if shown.
   virtual void Redraw() = 0;
   virtual void ApplyBackdrop() = 0;
+  // The monitors changed: moves onto the primary monitor if its place lies on none any more.
+  virtual void KeepOnScreens() = 0;
 };
 
 // What the clock window (TFormClock) does when the program asks; the same roles as above.
@@ -38,6 +40,7 @@ class ClockWindow {
   virtual void ChangeSize() = 0;
   virtual void Redraw() = 0;
   virtual void ApplyBackdrop() = 0;
+  virtual void KeepOnScreens() = 0;
 };
 
 // The program's desktop widgets: hands each request to the window that serves it. The program
@@ -96,6 +99,11 @@ class DesktopWidgetsHub final : public DesktopWidgets {
   }
   void ApplyClockBackdrop() override {
     if (clock_ != nullptr) clock_->ApplyBackdrop();
+  }
+
+  void KeepOnScreens() override {
+    if (calendar_ != nullptr) calendar_->KeepOnScreens();
+    if (clock_ != nullptr) clock_->KeepOnScreens();
   }
 
  private:

@@ -24,6 +24,7 @@ class DesktopWidgetsStub final : public DesktopWidgets {
   void ChangeClockSize() override {}
   void RedrawClock() override {}
   void ApplyClockBackdrop() override {}
+  void KeepOnScreens() override {}
 };
 
 }  // namespace tapestra

@@ -90,6 +90,10 @@ class DesktopWidgets {
   virtual void RedrawClock() = 0;
   // ClockTransparentValue changed: the backdrop takes the new opacity.
   virtual void ApplyClockBackdrop() = 0;
+
+  // The monitors changed: a widget whose place lies on no monitor any more moves onto the
+  // primary one; one that is still seen stays where it is.
+  virtual void KeepOnScreens() = 0;
 };
 
 }  // namespace tapestra

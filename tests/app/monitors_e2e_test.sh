@@ -3,11 +3,12 @@
 # window, with モニターごとに別の画像 on and three flat pictures. One monitor at start → the
 # first picture everywhere; two RandR monitors set side by side → still the first picture, now
 # on each; 次画像 → the second picture on the left monitor and the third on the right one; the
-# right monitor made half as high → the same two pictures, nothing below it, and the rotation
-# did not step; after SIGTERM the configuration points past the third picture.
+# right monitor made half as high → the same two pictures, nothing below it, the rotation did
+# not step, and the calendar that stood on the part of it now gone moves onto the primary
+# monitor; after SIGTERM the configuration points past the third picture.
 set -u
 exe=${1:?usage: monitors_e2e_test.sh path/to/tapestra}
-for tool in Xvfb openbox trayer xdotool xprop xrandr sqlite3 /usr/bin/convert /usr/bin/import; do
+for tool in Xvfb openbox trayer xdotool xprop xwininfo xrandr sqlite3 /usr/bin/convert /usr/bin/import; do
   command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
 
@@ -39,6 +40,7 @@ cat > "$folder/tapestra.ini" <<INI
 [Main]
 CurrentPictureNo=0
 AutoChange=1
+ShowCalendar=1
 [Auto]
 Category=画面
 Sequential=1
@@ -47,6 +49,11 @@ ChangeOS=1
 PerMonitor=1
 [Settings]
 WallpaperStyleNo=2
+[Calendar]
+Left=700
+Top=500
+Width=200
+Height=150
 INI
 
 # The colour of one root window pixel, as "r,g,b".
@@ -72,17 +79,34 @@ wait_pixels() {
   return 1
 }
 
+calendar=
+find_calendar() { calendar=$(xdotool search --onlyvisible --name '^FormCalendar$' 2>/dev/null | head -n 1); [ -n "$calendar" ]; }
+# "LEFT TOP" of a window on the screen.
+place() { xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'; }
+calendar_at() { [ "$(place "$calendar")" = "$1" ]; }
+
 "$exe" >"$work/stderr.log" 2>&1 &
 app=$!
 pids+=("$app")
 check "one monitor: the first picture over the whole screen" wait_pixels 100,300=255,0,0 900,300=255,0,0
+check "the calendar is shown" wait_for 10 find_calendar
 
 xrandr --setmonitor LEFT 512/130x768/190+0+0 screen >/dev/null
 xrandr --setmonitor RIGHT 512/130x768/190+512+0 none >/dev/null
 check "two monitors: the shown picture made again for each" \
   wait_pixels 100,300=255,0,0 900,300=255,0,0
 
-icon=$(xdotool search --sync --onlyvisible --classname tapestra 2>/dev/null | head -n 1)
+# The tray icon: the small one of the program's windows (the calendar is another).
+icon=
+find_icon() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname tapestra 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    [ "$WIDTH" -le 64 ] && icon=$w && return 0
+  done
+  return 1
+}
+wait_for 10 find_icon
 check "tray icon embedded" test -n "$icon"
 if [ -n "$icon" ]; then
   eval "$(xdotool getwindowgeometry --shell "$icon")"
@@ -96,6 +120,10 @@ xrandr --delmonitor RIGHT >/dev/null
 xrandr --setmonitor RIGHT 512/130x384/95+512+0 none >/dev/null
 check "a monitor made smaller: the same pictures for the new layout" \
   wait_pixels 100,300=0,255,0 900,100=0,0,255 900,600=0,0,0
+if [ -n "$calendar" ]; then
+  check "the calendar left on no monitor moves onto the primary one ($(place "$calendar"))" \
+    wait_for 10 calendar_at "312 500"
+fi
 
 kill -TERM "$app"
 for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done

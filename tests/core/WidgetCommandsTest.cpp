@@ -46,6 +46,7 @@ class RecordingWidgets final : public DesktopWidgets {
   void ChangeClockSize() override { calls.push_back("ChangeClockSize"); }
   void RedrawClock() override { calls.push_back("RedrawClock"); }
   void ApplyClockBackdrop() override { calls.push_back("ApplyClockBackdrop"); }
+  void KeepOnScreens() override { calls.push_back("KeepOnScreens"); }
 
   // The calls since the last look.
   std::vector<std::string> take() { return std::exchange(calls, {}); }

@@ -46,10 +46,15 @@ QRect OntoScreens(const QRect& saved) {
 }
 
 void BringOntoScreens(DesktopWidgetWindow& window) {
-  if (window.isVisible()) return;
+  if (!window.isVisible()) MoveOntoScreens(window);
+}
+
+bool MoveOntoScreens(DesktopWidgetWindow& window) {
   const QRect place = window.geometry();
   const QRect seen = OntoScreens(place);
-  if (seen != place) window.setGeometry(seen);
+  if (seen == place) return false;
+  window.setGeometry(seen);
+  return true;
 }
 
 }  // namespace tapestra

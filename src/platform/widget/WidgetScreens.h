@@ -24,5 +24,7 @@ QRect OntoScreens(const QRect& saved);
 // For a widget about to be shown: moves a hidden window whose place lies on no screen onto
 // the primary screen.
 void BringOntoScreens(DesktopWidgetWindow& window);
+// The same for a window shown or not (the screens changed under it); true when it moved.
+bool MoveOntoScreens(DesktopWidgetWindow& window);
 
 }  // namespace tapestra
