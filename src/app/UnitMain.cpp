@@ -52,14 +52,14 @@ void TFormMain::StartSchedule() {
   showMenuState();
 }
 
-// An idle tray program (auto-change off, no widget shown) should not wake up twice a second
-// for ticks that do nothing; the timer runs whenever a tick has work.
+// An idle tray program should not wake up twice a second for ticks that do nothing: the timer
+// runs only when a tick has work, and as often as that work needs.
 void TFormMain::followTimerWork() {
-  const bool run = scheduleRunning_ && core_.TimerHasWork();
-  if (run && !Timer1.isActive()) {
-    Timer1.start();
-  } else if (!run && Timer1.isActive()) {
+  const int delay = scheduleRunning_ ? core_.NextTickDelay() : -1;
+  if (delay < 0) {
     Timer1.stop();
+  } else if (!Timer1.isActive() || Timer1.interval() != delay) {
+    Timer1.start(delay);
   }
 }
 

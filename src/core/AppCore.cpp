@@ -94,6 +94,17 @@ void AppCore::Timer1Timer() {
   nextChangeTime_ += ChangePeriod(settings_, mode);
 }
 
+int AppCore::NextTickDelay() const {
+  constexpr int kTick = 500, kLongest = 60'000;
+  if (flag1_ || menu_.PM_Auto) return kTick;
+  if (!menu_.PM_Show_Calendar) return -1;
+  const TDateTime now = clock_.now();
+  const double toMidnight = (std::floor(now) + 1 - now) * 86'400'000.0;
+  // A little past the day's end, so that the tick sees the new date.
+  return static_cast<int>(
+      std::lround(std::clamp(toMidnight + 10, double{kTick}, double{kLongest})));
+}
+
 void AppCore::PM_AutoClick() {
   menu_.PM_Auto = !menu_.PM_Auto;
   menu_.PM_Prev = menu_.PM_Next = menu_.PM_Auto;

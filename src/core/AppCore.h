@@ -127,11 +127,11 @@ class AppCore {
   // Which picture the last rotation step passed over because it was missing or unreadable;
   // empty when it passed over none.
   const std::string& SkipNotice() const { return skipNotice_; }
-  // Whether a main-timer tick can do anything: a first showing pending, auto-change on, or a
-  // widget shown (the calendar's date check). Without any, the tick is a no-op.
-  bool TimerHasWork() const {
-    return flag1_ || menu_.PM_Auto || menu_.PM_Show_Calendar || menu_.PM_Show_Clock;
-  }
+  // How long the main timer may sleep before its next tick, in milliseconds: the usual 500
+  // while a first showing is pending or auto-change is on; with only the calendar's date to
+  // watch, until just past midnight but at most a minute (so that a resume from sleep or a
+  // clock set by hand is noticed soon); nothing (-1) when no tick has work.
+  int NextTickDelay() const;
 
  private:
   enum class Direction { Forward, Backward };

@@ -103,24 +103,28 @@ TEST_F(WidgetCommandsTest, CalendarShownOnTheFirstTickAndRebuiltWhenTheDateChang
   EXPECT_EQ(widgets.take(), Calls{"SetCalendar 2021-1-3"});
 }
 
-// The tray program may let its timer sleep exactly when a tick could do nothing.
-TEST_F(WidgetCommandsTest, TheTimerHasWorkOnlyWhileSomethingWaitsForIt) {
+// The tray program lets its timer sleep while a tick could do nothing, and as long as the
+// calendar's date allows while that is all there is to watch.
+TEST_F(WidgetCommandsTest, TheTimerSleepsAsLongAsNothingWaitsForIt) {
   clock.set(At(2021, 1, 4, 12, 0));
   core.StartSchedule();
-  EXPECT_TRUE(core.TimerHasWork());  // the first tick's showing
+  EXPECT_EQ(core.NextTickDelay(), 500);  // the first tick's showing
   tick();
-  EXPECT_FALSE(core.TimerHasWork());
+  EXPECT_EQ(core.NextTickDelay(), -1);
   core.PM_AutoClick();
-  EXPECT_TRUE(core.TimerHasWork());
+  EXPECT_EQ(core.NextTickDelay(), 500);
   core.PM_AutoClick();
-  EXPECT_FALSE(core.TimerHasWork());
-  core.PM_Show_CalendarClick();
-  EXPECT_TRUE(core.TimerHasWork());  // the date check
-  core.PM_Show_CalendarClick();
   core.PM_Show_ClockClick();
-  EXPECT_TRUE(core.TimerHasWork());
+  EXPECT_EQ(core.NextTickDelay(), -1) << "the clock keeps its own time";
   core.PM_Show_ClockClick();
-  EXPECT_FALSE(core.TimerHasWork());
+  core.PM_Show_CalendarClick();
+  EXPECT_EQ(core.NextTickDelay(), 60'000);  // the date check, at least once a minute
+  clock.set(At(2021, 1, 4, 23, 59, 30));
+  EXPECT_EQ(core.NextTickDelay(), 30'010);  // just past midnight
+  clock.set(At(2021, 1, 4, 23, 59, 59, 900));
+  EXPECT_EQ(core.NextTickDelay(), 500);
+  core.PM_Show_CalendarClick();
+  EXPECT_EQ(core.NextTickDelay(), -1);
 }
 
 TEST_F(WidgetCommandsTest, HiddenWidgetsAreLeftAloneByTheTimer) {
