@@ -71,13 +71,19 @@ const std::string& PhotographFile() {
   return path;
 }
 
-void ChangeStyle6(benchmark::State& state, bool fast) {
-  const std::string& photo = PhotographFile();
+// The blurred-margin style, bilinear, composed beside the photograph.
+Settings Style6Settings(const std::string& photo) {
   Settings settings;
   settings.WallpaperStyleNo = WPS_StretchBlur;
   settings.WallPaperStyle = 0;
   settings.ResizeMode = TResizeMode::rmBilinear;
   settings.OriginalFile = std::filesystem::path(photo).parent_path().string() + "/_WallPaper.bmp";
+  return settings;
+}
+
+void ChangeStyle6(benchmark::State& state, bool fast) {
+  const std::string& photo = PhotographFile();
+  Settings settings = Style6Settings(photo);
   RecordingDesktop desktop({kScreenWidth, kScreenHeight});
   WallpaperComposer composer(settings, desktop);
   composer.setFastPipeline(fast);
@@ -102,11 +108,7 @@ BENCHMARK(BM_ChangeWallpaperStyle6StepByStep)->Unit(benchmark::kMillisecond)->Us
 // Two 4K monitors side by side, each its own picture: two compositions in one change.
 void BM_ChangeWallpaperStyle6TwoMonitors(benchmark::State& state) {
   const std::string& photo = PhotographFile();
-  Settings settings;
-  settings.WallpaperStyleNo = WPS_StretchBlur;
-  settings.WallPaperStyle = 0;
-  settings.ResizeMode = TResizeMode::rmBilinear;
-  settings.OriginalFile = std::filesystem::path(photo).parent_path().string() + "/_WallPaper.bmp";
+  Settings settings = Style6Settings(photo);
   RecordingDesktop desktop(std::vector<Monitor>{
       {"DP-1", {0, 0, kScreenWidth, kScreenHeight}, {kScreenWidth, kScreenHeight}, 1.0, true},
       {"DP-2",

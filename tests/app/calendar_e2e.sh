@@ -7,21 +7,11 @@
 set -u
 exe=${1:?usage: calendar_e2e.sh path/to/tapestra path/to/shape_probe}
 probe=${2:?usage: calendar_e2e.sh path/to/tapestra path/to/shape_probe}
-for tool in Xvfb openbox trayer xdotool xprop xwininfo xmessage; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-done
-
 # shellcheck source=../support/x-session.sh
 source "$(dirname "$0")/../support/x-session.sh"
+require_tools Xvfb openbox trayer xdotool xprop xwininfo xmessage
 start_x_session
 start_tray
-
-passes=0
-failures=0
-check() {
-  local name=$1; shift
-  if "$@"; then echo "ok   $name"; passes=$((passes + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
 
 folder="$XDG_CONFIG_HOME/ZENTRO/Tapestra"
 mkdir -p "$folder"

@@ -8,21 +8,11 @@
 # monitor; after SIGTERM the configuration points past the third picture.
 set -u
 exe=${1:?usage: monitors_e2e_test.sh path/to/tapestra}
-for tool in Xvfb openbox trayer xdotool xprop xwininfo xrandr sqlite3 /usr/bin/convert /usr/bin/import; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-done
-
 # shellcheck source=../support/x-session.sh
 source "$(dirname "$0")/../support/x-session.sh"
+require_tools Xvfb openbox trayer xdotool xprop xwininfo xrandr sqlite3 /usr/bin/convert /usr/bin/import
 start_x_session
 start_tray
-
-passes=0
-failures=0
-check() {
-  local name=$1; shift
-  if "$@"; then echo "ok   $name"; passes=$((passes + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
 
 folder="$XDG_CONFIG_HOME/ZENTRO/Tapestra"
 mkdir -p "$folder" "$work/pictures"

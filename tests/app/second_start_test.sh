@@ -5,46 +5,12 @@
 # ends at once with status 0 either way.
 set -u
 exe=${1:?usage: second_start_test.sh path/to/tapestra}
-for tool in Xvfb openbox trayer xdotool dbus-daemon /usr/bin/convert timeout; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-done
+# shellcheck source=../support/x-session.sh
+source "$(dirname "$0")/../support/x-session.sh"
+require_tools Xvfb openbox trayer xdotool xprop dbus-daemon /usr/bin/convert timeout
+start_x_session
+start_private_bus
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -noreset -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
-export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset XDG_CURRENT_DESKTOP
-# A bus of our own: no StatusNotifier host of the machine's session can show the icon.
-eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
-  sed -n '1s/^/DBUS_SESSION_BUS_ADDRESS=/p; 2s/^/DBUS_SESSION_BUS_PID=/p')"
-export DBUS_SESSION_BUS_ADDRESS
-openbox >/dev/null 2>&1 &
-pids+=($!)
-
-passes=0
-failures=0
-check() {
-  local name=$1; shift
-  if "$@"; then echo "ok   $name"; passes=$((passes + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
-until_true() {
-  local tries=$(($1 * 10)); shift
-  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }  # shown TITLE-PATTERN
 hidden() { ! shown "$1"; }
 commands='^Tapestra メニュー$'
@@ -62,7 +28,7 @@ start_app() {
   app=$!
   pids+=("$app")
   # Listening once the socket is there.
-  until_true 10 bash -c "ls '$XDG_RUNTIME_DIR'/*.socket >/dev/null 2>&1"
+  wait_for 10 bash -c "ls '$XDG_RUNTIME_DIR'/*.socket >/dev/null 2>&1"
 }
 # The second start, in the foreground: it must end by itself, with status 0.
 second_start() {
@@ -79,26 +45,26 @@ keys() {
 
 # 1. No tray: a second start brings up the commands.
 start_app
-check "no tray: the program says so" until_true 5 grep -q 'no system tray' "$work/app.log"
+check "no tray: the program says so" wait_for 5 grep -q 'no system tray' "$work/app.log"
 check "second start ends at once with status 0" second_start
-check "the running copy shows its commands" until_true 10 shown "$commands"
+check "the running copy shows its commands" wait_for 10 shown "$commands"
 check "the first copy runs on" kill -0 "$app"
 # The window opens with the first entry focused; backwards from it come 終了, バージョン and
 # 画像情報, the entries that are always enabled.
 keys shift+Tab shift+Tab shift+Tab space
-check "its 画像情報 button opens the information dialog" until_true 5 shown "$info"
+check "its 画像情報 button opens the information dialog" wait_for 5 shown "$info"
 xdotool search --onlyvisible --name "$info" windowactivate --sync 2>/dev/null
 xdotool key Escape
-check "the dialog closes" until_true 5 hidden "$info"
+check "the dialog closes" wait_for 5 hidden "$info"
 keys Escape
-check "Esc hides the commands" until_true 5 hidden "$commands"
+check "Esc hides the commands" wait_for 5 hidden "$commands"
 check "another start shows them again" second_start
-check "the commands are back" until_true 10 shown "$commands"
+check "the commands are back" wait_for 10 shown "$commands"
 # 終了, the last button: clicked with the mouse at the bottom of the window.
 window=$(xdotool search --onlyvisible --name "$commands" | head -n 1)
 height=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
 xdotool windowactivate --sync "$window" mousemove --window "$window" 100 $((height - 20)) click 1
-check "its 終了 button ends the program" until_true 10 bash -c "! kill -0 $app 2>/dev/null"
+check "its 終了 button ends the program" wait_for 10 bash -c "! kill -0 $app 2>/dev/null"
 wait "$app"
 check "with status 0" test $? -eq 0
 check "and takes its socket along" bash -c "! ls '$XDG_RUNTIME_DIR'/*.socket >/dev/null 2>&1"
@@ -107,12 +73,12 @@ check "and takes its socket along" bash -c "! ls '$XDG_RUNTIME_DIR'/*.socket >/d
 trayer --edge top --align right --widthtype pixel --width 80 --height 24 >/dev/null 2>&1 &
 pids+=($!)
 start_app
-check "with a tray: the icon is embedded" until_true 10 icon_embedded
+check "with a tray: the icon is embedded" wait_for 10 icon_embedded
 check "second start ends at once with status 0" second_start
 sleep 1
 check "no commands window comes up" hidden "$commands"
 kill -TERM "$app"
-check "SIGTERM ends the program" until_true 5 bash -c "! kill -0 $app 2>/dev/null"
+check "SIGTERM ends the program" wait_for 5 bash -c "! kill -0 $app 2>/dev/null"
 
 [ "$failures" -eq 0 ] || { echo "--- program"; cat "$work/app.log"; }
 echo "second start: $passes passed, $failures failed"

@@ -13,22 +13,12 @@ usage="usage: whole_program_e2e.sh path/to/tapestra path/to/tapestra-compose"
 exe=${1:?$usage}
 compose=${2:?$usage}
 schema="$(cd "$(dirname "$0")/../.." && pwd)/resources/schema.sql"
-for tool in Xvfb openbox trayer xdotool xprop xwininfo xmessage xsetroot sqlite3 \
-  /usr/bin/convert /usr/bin/import /usr/bin/compare; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-done
-
 # shellcheck source=../support/x-session.sh
 source "$(dirname "$0")/../support/x-session.sh"
+require_tools Xvfb openbox trayer xdotool xprop xwininfo xmessage xsetroot sqlite3 \
+  /usr/bin/convert /usr/bin/import /usr/bin/compare
 start_x_session
 start_tray
-
-passes=0
-failures=0
-check() {
-  local name=$1; shift
-  if "$@"; then echo "ok   $name"; passes=$((passes + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
 
 shots=${TAPESTRA_E2E_SHOTS:-}
 [ -n "$shots" ] && mkdir -p "$shots"

@@ -1,5 +1,29 @@
 # Sourced by the end-to-end scripts: a private X session for one test run.
 #
+# require_tools TOOL...: skips the test (status 77) when one of them is missing.
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+  done
+}
+
+# check NAME COMMAND...: runs COMMAND and says "ok   NAME" or "FAIL NAME"; passes and failures
+# count them.
+passes=0
+failures=0
+check() {
+  local name=$1
+  shift
+  if "$@"; then
+    echo "ok   $name"
+    passes=$((passes + 1))
+  else
+    echo "FAIL $name"
+    failures=$((failures + 1))
+  fi
+}
+
 # wait_for SECONDS COMMAND...: polls every 0.1 s until COMMAND succeeds.
 wait_for() {
   local tries=$(($1 * 10))
@@ -41,9 +65,18 @@ start_tray() {
     xdotool search --onlyvisible --class trayer >/dev/null 2>&1"
 }
 
+# start_private_bus: a session bus of our own (no StatusNotifier host of the machine's session
+# can show the icon), ended with the session.
+start_private_bus() {
+  eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
+    sed -n '1s/^/DBUS_SESSION_BUS_ADDRESS=/p; 2s/^/private_bus_pid=/p')"
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
 # The X server last, so its clients do not complain of a lost display.
 x_session_cleanup() {
   local i
+  [ -n "${private_bus_pid:-}" ] && kill "$private_bus_pid" 2>/dev/null
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     kill "${pids[$i]}" 2>/dev/null && wait "${pids[$i]}" 2>/dev/null
   done

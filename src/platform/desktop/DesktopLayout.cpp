@@ -142,4 +142,27 @@ bool CoversScreen(const std::vector<PictureDrawing>& drawings, ScreenSize screen
   return true;
 }
 
+std::optional<ScaledPart> VisibleScaledPart(const PictureDrawing& d, int w, int h) {
+  const Rect visible = Intersect(d.clip, d.picture);
+  if (visible.empty() || w < 1 || h < 1) return std::nullopt;
+  const Rect& p = d.picture;
+  const auto srcLo = [](int offset, int srcLen, int dstLen) {
+    return static_cast<int>(static_cast<std::int64_t>(offset) * srcLen / dstLen);
+  };
+  const auto srcHi = [](int offset, int srcLen, int dstLen) {
+    return static_cast<int>((static_cast<std::int64_t>(offset) * srcLen + dstLen - 1) / dstLen);
+  };
+  const auto dst = [](int src, int srcLen, int dstLen, int origin) {
+    return origin + static_cast<int>(static_cast<std::int64_t>(src) * dstLen / srcLen);
+  };
+  const int sx0 = srcLo(visible.x - p.x, w, p.width);
+  const int sx1 = std::min(w, srcHi(visible.right() - p.x, w, p.width));
+  const int sy0 = srcLo(visible.y - p.y, h, p.height);
+  const int sy1 = std::min(h, srcHi(visible.bottom() - p.y, h, p.height));
+  const int dx0 = dst(sx0, w, p.width, p.x), dx1 = dst(sx1, w, p.width, p.x);
+  const int dy0 = dst(sy0, h, p.height, p.y), dy1 = dst(sy1, h, p.height, p.y);
+  if (dx1 <= dx0 || dy1 <= dy0 || sx1 <= sx0 || sy1 <= sy0) return std::nullopt;
+  return ScaledPart{{sx0, sy0, sx1 - sx0, sy1 - sy0}, {dx0, dy0, dx1 - dx0, dy1 - dy0}};
+}
+
 }  // namespace tapestra

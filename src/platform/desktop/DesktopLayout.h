@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/desktop/Desktop.h"
@@ -30,6 +31,16 @@ struct PictureDrawing {
 std::vector<PictureDrawing> LayoutWallpaper(Placement placement, int pictureWidth,
                                             int pictureHeight, const std::vector<Rect>& monitors,
                                             ScreenSize screen);
+
+// The part of a scaled drawing that shows inside its clip: the source pixels under it,
+// widened to whole pixels, and where they land once scaled. Drawing only that part keeps a
+// huge scale factor from making a huge intermediate picture. Nothing when nothing shows.
+struct ScaledPart {
+  Rect source;
+  Rect target;
+};
+std::optional<ScaledPart> VisibleScaledPart(const PictureDrawing& drawing, int sourceWidth,
+                                            int sourceHeight);
 
 // True when every pixel of the screen is painted by some drawing, so the background colour
 // shows nowhere.

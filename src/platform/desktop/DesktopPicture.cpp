@@ -26,35 +26,19 @@ QImage BitmapView(const Bitmap24& bmp) {
 
 namespace {
 
-// The part of a scaled drawing inside its clip, scaled from the source pixels under it only,
-// so a large scale factor never makes a huge intermediate image.
+// The part of a scaled drawing inside its clip, scaled from the source pixels under it only.
 void PaintScaled(QPainter& painter, const QImage& source, const PictureDrawing& d) {
-  const Rect visible = Intersect(d.clip, d.picture);
-  if (visible.empty()) return;
-  const int w = source.width(), h = source.height();
-  const Rect& p = d.picture;
-  const auto srcLo = [](int offset, int srcLen, int dstLen) {
-    return static_cast<int>(static_cast<std::int64_t>(offset) * srcLen / dstLen);
-  };
-  const auto srcHi = [](int offset, int srcLen, int dstLen) {
-    return static_cast<int>((static_cast<std::int64_t>(offset) * srcLen + dstLen - 1) / dstLen);
-  };
-  const auto dst = [](int src, int srcLen, int dstLen, int origin) {
-    return origin + static_cast<int>(static_cast<std::int64_t>(src) * dstLen / srcLen);
-  };
-  const int sx0 = srcLo(visible.x - p.x, w, p.width);
-  const int sx1 = std::min(w, srcHi(visible.right() - p.x, w, p.width));
-  const int sy0 = srcLo(visible.y - p.y, h, p.height);
-  const int sy1 = std::min(h, srcHi(visible.bottom() - p.y, h, p.height));
-  const int dx0 = dst(sx0, w, p.width, p.x), dx1 = dst(sx1, w, p.width, p.x);
-  const int dy0 = dst(sy0, h, p.height, p.y), dy1 = dst(sy1, h, p.height, p.y);
-  if (dx1 <= dx0 || dy1 <= dy0 || sx1 <= sx0 || sy1 <= sy0) return;
-  QImage part = source.copy(sx0, sy0, sx1 - sx0, sy1 - sy0);
-  if (part.width() != dx1 - dx0 || part.height() != dy1 - dy0) {
-    part = part.scaled(dx1 - dx0, dy1 - dy0, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const auto part = VisibleScaledPart(d, source.width(), source.height());
+  if (!part) return;
+  const Rect& s = part->source;
+  const Rect& t = part->target;
+  QImage piece = source.copy(s.x, s.y, s.width, s.height);
+  if (piece.size() != QSize(t.width, t.height)) {
+    piece = piece.scaled(t.width, t.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
+  const Rect visible = Intersect(d.clip, d.picture);
   painter.setClipRect(QRect(visible.x, visible.y, visible.width, visible.height));
-  painter.drawImage(QPoint(dx0, dy0), part);
+  painter.drawImage(QPoint(t.x, t.y), piece);
 }
 
 void PaintTiled(QPainter& painter, const QImage& source, const PictureDrawing& d) {

@@ -82,43 +82,23 @@ QImage DecodePicture(const std::string& path) {
   return view.convertToFormat(QImage::Format_RGB32);
 }
 
-// The rectangle of the scaled picture that a drawing shows, and the part of the source
-// that gives it, so a huge scale factor never makes a huge intermediate image.
+// The visible part of a scaled drawing, scaled from the source pixels under it only.
 void DrawScaled(const QImage& source, const PictureDrawing& d, int canvasWidth,
                 std::vector<std::uint32_t>& canvas) {
-  const Rect visible = Intersect(d.clip, d.picture);
-  if (visible.empty()) return;
-  const int w = source.width(), h = source.height();
-  const Rect& p = d.picture;
-  // Source columns and rows under the visible part, widened to whole source pixels.
-  const auto srcLo = [](int offset, int srcLen, int dstLen) {
-    return static_cast<int>(static_cast<std::int64_t>(offset) * srcLen / dstLen);
-  };
-  const auto srcHi = [](int offset, int srcLen, int dstLen) {
-    const std::int64_t n = static_cast<std::int64_t>(offset) * srcLen;
-    return static_cast<int>((n + dstLen - 1) / dstLen);
-  };
-  const int sx0 = srcLo(visible.x - p.x, w, p.width);
-  const int sx1 = std::min(w, srcHi(visible.right() - p.x, w, p.width));
-  const int sy0 = srcLo(visible.y - p.y, h, p.height);
-  const int sy1 = std::min(h, srcHi(visible.bottom() - p.y, h, p.height));
-  // Where those source pixels land.
-  const auto dst = [](int src, int srcLen, int dstLen, int origin) {
-    return origin + static_cast<int>(static_cast<std::int64_t>(src) * dstLen / srcLen);
-  };
-  const int dx0 = dst(sx0, w, p.width, p.x), dx1 = dst(sx1, w, p.width, p.x);
-  const int dy0 = dst(sy0, h, p.height, p.y), dy1 = dst(sy1, h, p.height, p.y);
-  if (dx1 <= dx0 || dy1 <= dy0 || sx1 <= sx0 || sy1 <= sy0) return;
-  QImage part = source.copy(sx0, sy0, sx1 - sx0, sy1 - sy0);
-  if (part.width() != dx1 - dx0 || part.height() != dy1 - dy0) {
-    part = part.scaled(dx1 - dx0, dy1 - dy0, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-               .convertToFormat(QImage::Format_RGB32);
+  const auto part = VisibleScaledPart(d, source.width(), source.height());
+  if (!part) return;
+  const Rect& s = part->source;
+  const Rect& t = part->target;
+  QImage piece = source.copy(s.x, s.y, s.width, s.height);
+  if (piece.size() != QSize(t.width, t.height)) {
+    piece = piece.scaled(t.width, t.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_RGB32);
   }
-  const Rect target = Intersect(visible, {dx0, dy0, dx1 - dx0, dy1 - dy0});
+  const Rect target = Intersect(Intersect(d.clip, d.picture), t);
   for (int y = target.y; y < target.bottom(); ++y) {
-    const auto* src = reinterpret_cast<const std::uint32_t*>(part.constScanLine(y - dy0));
+    const auto* src = reinterpret_cast<const std::uint32_t*>(piece.constScanLine(y - t.y));
     std::uint32_t* out = canvas.data() + static_cast<std::size_t>(y) * canvasWidth;
-    for (int x = target.x; x < target.right(); ++x) out[x] = src[x - dx0] | 0xFF000000u;
+    for (int x = target.x; x < target.right(); ++x) out[x] = src[x - t.x] | 0xFF000000u;
   }
 }
 
