@@ -17,6 +17,8 @@ ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
 
 # shellcheck source=../support/sway-session.sh
 source "$(dirname "$0")/../support/sway-session.sh"
+# shellcheck source=../support/library.sh
+source "$(dirname "$0")/../support/library.sh"
 start_sway_session 2 <<'CONFIG'
 xwayland disable
 output HEADLESS-1 resolution 320x240 position 0 0
@@ -32,45 +34,14 @@ check() {
   if "$@"; then echo "ok   $name"; passes=$((passes + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
 }
 
-# Pictures sway reads as its own user: in a folder everyone may read.
-pictures="$work/pictures"
-mkdir -m 755 "$pictures"
-colors=(red lime blue yellow)
-for i in 0 1 2 3; do /usr/bin/convert -size 64x48 "xc:${colors[$i]}" "$pictures/p$i.png"; done
-chmod 644 "$pictures"/*.png
+# Pictures sway reads as its own user (make_library leaves them readable by everyone).
+make_library "$XDG_CONFIG_HOME" red lime blue yellow
 red=255,0,0 lime=0,255,0 blue=0,0,255 yellow=255,255,0
-folder="$XDG_CONFIG_HOME/ZENTRO/Tapestra"
-mkdir -p "$folder"
-sqlite3 "$folder/Lumeno.sdb" <<SQL
-CREATE TABLE Categories (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, enabled INTEGER, "order" INTEGER);
-CREATE TABLE Pictures (id INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT NOT NULL, enabled INTEGER, "order" INTEGER, category_id INTEGER);
-INSERT INTO Categories (name, enabled, "order") VALUES ('画面', 1, 1);
-INSERT INTO Pictures (path, enabled, "order", category_id) VALUES
-  ('$pictures/p0.png', 1, 1, 1), ('$pictures/p1.png', 1, 2, 1),
-  ('$pictures/p2.png', 1, 3, 1), ('$pictures/p3.png', 1, 4, 1);
-SQL
-# write_ini PERMONITOR: the rotation at its first picture, the library's category, in order.
-write_ini() {
-  cat >"$folder/tapestra.ini" <<INI
-[Main]
-CurrentPictureNo=$2
-AutoChange=1
-[Auto]
-Category=画面
-Sequential=1
-Random=0
-ChangeOS=1
-PerMonitor=$1
-[Settings]
-WallpaperStyleNo=2
-INI
-}
 
 # colour_at OUTPUT: the colour in the middle of what OUTPUT shows, as "r,g,b".
 colour_at() {
   grab_output "$1" "$work/grab.png" || return 1
-  /usr/bin/convert "$work/grab.png" -gravity center -crop 1x1+0+0 -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -n 1
+  colour_in "$work/grab.png" 100 100
 }
 # shows OUTPUT=R,G,B ...: up to 10 s until every output shows its colour.
 shows() {
@@ -118,7 +89,7 @@ stop_program() {
 }
 
 # 1. One picture for every output.
-write_ini 0 0
+write_rotation "$XDG_CONFIG_HOME" 0 0
 check "the tray item registers" start_program 1
 check "at start: the first picture on both outputs" shows HEADLESS-1=$red HEADLESS-2=$red
 check "次画像 is in the tray menu" menu_click 次画像
@@ -126,7 +97,7 @@ check "次画像: the second picture on both outputs" shows HEADLESS-1=$lime HEA
 check "SIGTERM ends the program" stop_program
 
 # 2. Each output its own picture, from the third on.
-write_ini 1 2
+write_rotation "$XDG_CONFIG_HOME" 1 2
 check "restarted with モニターごとに別の画像" start_program 2
 check "at start: one picture on each output" shows HEADLESS-1=$blue HEADLESS-2=$yellow
 swaymsg create_output >/dev/null
