@@ -1,10 +1,10 @@
 // A user's hands and eyes in a GNOME Shell session, for the GNOME test:
 //   shell_control screenshot FILE    what the shell shows, as a PNG in FILE
-//   shell_control keys KEYSYM...     each key (an X keysym, e.g. 0xff09 for Tab) pressed and
-//                                    released, as from a keyboard, on the focused window
+//   shell_control click X Y          the pointer to X,Y and its left button pressed and
+//                                    released, as a user's click
 // The shell only answers a screenshot caller that owns the screenshot tool's name, so this
-// takes it first; keys go through the compositor's remote desktop session, which ends with
-// the connection that made it. Exit status 0 on success, 1 otherwise (why on standard error).
+// takes it first. The click goes through a remote desktop session of the compositor.
+// Exit status 0 on success, 1 otherwise (why on standard error).
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -12,11 +12,15 @@
 #include <QDBusObjectPath>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThread>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
 const QString kRemote = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
+const QString kSession = kRemote + QStringLiteral(".Session");
+constexpr int kLeftButton = 0x110;  // the kernel's BTN_LEFT
 
 // The call's reply, or an error message of its own when it failed.
 QDBusMessage Call(const QString& service, const QString& path, const QString& interface,
@@ -39,39 +43,61 @@ int Screenshot(const QString& file) {
     std::fprintf(stderr, "shell_control: the screenshot tool's name is taken\n");
     return 1;
   }
-  const QDBusMessage reply =
-      Call(QStringLiteral("org.gnome.Shell.Screenshot"),
-           QStringLiteral("/org/gnome/Shell/Screenshot"),
-           QStringLiteral("org.gnome.Shell.Screenshot"), QStringLiteral("Screenshot"),
-           {false, false, QFileInfo(file).absoluteFilePath()});
+  const QDBusMessage reply = Call(
+      QStringLiteral("org.gnome.Shell.Screenshot"), QStringLiteral("/org/gnome/Shell/Screenshot"),
+      QStringLiteral("org.gnome.Shell.Screenshot"), QStringLiteral("Screenshot"),
+      {false, false, QFileInfo(file).absoluteFilePath()});
   if (Failed(reply, "screenshot")) return 1;
   return reply.arguments().value(0).toBool() ? 0 : 1;
 }
 
-int Keys(const QStringList& keysyms) {
+// A remote desktop session of this connection, started; empty when it failed.
+QString StartSession() {
   const QDBusMessage made = Call(kRemote, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
                                  kRemote, QStringLiteral("CreateSession"));
-  if (Failed(made, "remote desktop session")) return 1;
+  if (Failed(made, "remote desktop session")) return {};
   const QString session = made.arguments().value(0).value<QDBusObjectPath>().path();
-  const QString interface = kRemote + QStringLiteral(".Session");
-  if (Failed(Call(kRemote, session, interface, QStringLiteral("Start")), "start")) return 1;
-  for (const QString& keysym : keysyms) {
-    bool ok = false;
-    const uint code = keysym.toUInt(&ok, 0);
-    if (!ok) {
-      std::fprintf(stderr, "shell_control: not a keysym: %s\n", qPrintable(keysym));
-      return 1;
-    }
-    for (const bool pressed : {true, false}) {
-      if (Failed(Call(kRemote, session, interface, QStringLiteral("NotifyKeyboardKeysym"),
-                      {code, pressed}),
-                 "key")) {
-        return 1;
-      }
-    }
+  if (Failed(Call(kRemote, session, kSession, QStringLiteral("Start")), "start")) return {};
+  return session;
+}
+
+class Input {
+ public:
+  // A headless seat has a pointer only while a session lends it its own: the windows are told
+  // so, and given a moment to take it, before the first click.
+  explicit Input(QString session) : session_(std::move(session)) {
+    notify("NotifyPointerMotionRelative", {-1.0, -1.0});
+    QThread::msleep(1000);
   }
-  Call(kRemote, session, interface, QStringLiteral("Stop"));
-  return 0;
+  ~Input() { Call(kRemote, session_, kSession, QStringLiteral("Stop")); }
+
+  // Moves by relative steps: absolute moves need a screen cast stream, which a headless shell
+  // without PipeWire lacks. The far push to the top left corner makes the steps absolute.
+  bool click(double x, double y) {
+    return notify("NotifyPointerMotionRelative", {-100000.0, -100000.0}) &&
+           notify("NotifyPointerMotionRelative", {x, y}) &&
+           notify("NotifyPointerButton", {kLeftButton, true}) &&
+           notify("NotifyPointerButton", {kLeftButton, false});
+  }
+
+ private:
+  bool notify(const char* method, const QVariantList& args) {
+    return !Failed(Call(kRemote, session_, kSession, QString::fromLatin1(method), args), method);
+  }
+  QString session_;
+};
+
+int Click(const QString& x, const QString& y) {
+  bool xOk = false, yOk = false;
+  const double atX = x.toDouble(&xOk), atY = y.toDouble(&yOk);
+  if (!xOk || !yOk) {
+    std::fprintf(stderr, "shell_control: not a place: %s %s\n", qPrintable(x), qPrintable(y));
+    return 1;
+  }
+  const QString session = StartSession();
+  if (session.isEmpty()) return 1;
+  Input input(session);
+  return input.click(atX, atY) ? 0 : 1;
 }
 
 }  // namespace
@@ -85,7 +111,7 @@ int main(int argc, char** argv) {
   }
   const QString command = args.isEmpty() ? QString() : args.takeFirst();
   if (command == QStringLiteral("screenshot") && args.size() == 1) return Screenshot(args[0]);
-  if (command == QStringLiteral("keys") && !args.isEmpty()) return Keys(args);
-  std::fprintf(stderr, "usage: shell_control screenshot FILE | keys KEYSYM...\n");
+  if (command == QStringLiteral("click") && args.size() == 2) return Click(args[0], args[1]);
+  std::fprintf(stderr, "usage: shell_control screenshot FILE | click X Y\n");
   return 1;
 }
