@@ -82,10 +82,10 @@ write_rotation "$XDG_CONFIG_HOME" 0 0
 pictures="$XDG_CONFIG_HOME/pictures"
 red=255,0,0 lime=0,255,0
 
-# The screen below the top bar and the notifications the shell shows at its top.
+# screen_shot: what the shell shows now, in $work/screen.png.
 screen_shot() { "$control" screenshot "$work/screen.png"; }
-# draws R,G,B: up to 10 s until the desktop's background is that colour (away from the windows
-# a second start brings up, which go to the left half).
+# draws R,G,B: up to 10 s until the desktop's background is that colour (on the right half: the
+# shell puts the commands window on the left).
 draws() {
   local at ok
   for _ in $(seq 50); do
