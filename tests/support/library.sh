@@ -8,7 +8,8 @@
 make_library() {
   local folder=$1 i=0 colour rows=
   shift
-  mkdir -p -m 755 "$folder/pictures"
+  mkdir -p "$folder/pictures"
+  chmod 755 "$folder/pictures"
   mkdir -p "$folder/ZENTRO/Tapestra"
   for colour in "$@"; do
     /usr/bin/convert -size 64x48 "xc:$colour" "$folder/pictures/p$i.png"
