@@ -3,7 +3,7 @@
 # session bus, QT_QPA_PLATFORM unset): its windows are native Wayland windows; without a tray a
 # second start shows its commands; with a StatusNotifier host, Activate opens the information
 # dialog and ContextMenu the commands (a popup menu cannot be placed there). sway refuses to
-# run as root: then it runs as nobody, and the program (root) reaches its socket all the same.
+# run as root: then it runs as nobody.
 set -u
 exe=${1:?usage: wayland_tray_test.sh path/to/tapestra path/to/sni_test_watcher}
 watcher_exe=${2:?usage: wayland_tray_test.sh path/to/tapestra path/to/sni_test_watcher}
@@ -12,74 +12,21 @@ for tool in sway swaymsg dbus-daemon gdbus python3 timeout /usr/bin/convert; do
 done
 ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
   { echo "Qt's Wayland platform plug-in (qt6-wayland) missing: skipped"; exit 77; }
-as_user=
-if [ "$(id -u)" = 0 ]; then
-  command -v setpriv >/dev/null 2>&1 || { echo "setpriv missing: skipped"; exit 77; }
-  as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
-fi
+[ "$(id -u)" != 0 ] || command -v setpriv >/dev/null 2>&1 || { echo "setpriv missing: skipped"; exit 77; }
 
-work=$(mktemp -d)
-chmod 755 "$work"
-pids=()
-sway=
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
-  # sway loses a SIGTERM that comes while it is still starting: asked again until it has ended.
-  if [ -n "$sway" ]; then
-    for _ in $(seq 50); do
-      kill "$sway" 2>/dev/null || break
-      sleep 0.1
-      [ "$(ps -o stat= -p "$sway")" = Z ] && break
-    done
-    kill -9 "$sway" 2>/dev/null
-    wait "$sway" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-sway_runtime="$work/sway-runtime"
-mkdir -m 700 "$sway_runtime"
-[ -n "$as_user" ] && chown 65534:65534 "$sway_runtime"
-printf 'xwayland disable\noutput HEADLESS-1 resolution 800x600 position 0 0\n' >"$work/config"
-chmod 644 "$work/config"
-$as_user env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$sway_runtime" \
-  WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=1 WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-  sway -c "$work/config" >"$work/sway.log" 2>&1 &
-sway=$!
-SWAYSOCK=
-display=
-for _ in $(seq 100); do
-  for f in "$sway_runtime"/sway-ipc.*.sock; do [ -S "$f" ] && SWAYSOCK=$f; done
-  for f in "$sway_runtime"/wayland-*; do [ -S "$f" ] && display=$f; done
-  [ -n "$SWAYSOCK" ] && [ -n "$display" ] && break
-  kill -0 "$sway" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$SWAYSOCK" ] || [ -z "$display" ]; then
-  echo "sway did not start:"; cat "$work/sway.log"; exit 1
-fi
-
-# The program's own session: only Wayland, told by the socket's full path.
-unset DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE
-export SWAYSOCK XDG_CURRENT_DESKTOP=sway WAYLAND_DISPLAY="$display"
-export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config-home"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
-  sed -n '1s/^/DBUS_SESSION_BUS_ADDRESS=/p; 2s/^/DBUS_SESSION_BUS_PID=/p')"
-export DBUS_SESSION_BUS_ADDRESS
+# shellcheck source=../support/sway-session.sh
+source "$(dirname "$0")/../support/sway-session.sh"
+start_sway_session 1 <<'CONFIG'
+xwayland disable
+output HEADLESS-1 resolution 800x600 position 0 0
+CONFIG
+enter_sway_session
 
 passes=0
 failures=0
 check() {
   local name=$1; shift
   if "$@"; then echo "ok   $name"; passes=$((passes + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
-until_true() {
-  local tries=$(($1 * 10)); shift
-  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
 }
 # shell_of TITLE: how sway shows the window of that title ("xdg_shell" for a native Wayland
 # one, "xwayland" for an X11 one); nothing when no such window is mapped.
