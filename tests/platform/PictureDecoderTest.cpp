@@ -405,6 +405,28 @@ INSTANTIATE_TEST_SUITE_P(
         ScaledCase{"bmpSmallerThanBox", "a.bmp", [] { return Bmp(20, 10); }, 50, 50, 20, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A palette picture of one flat colour stays that colour when it is read scaled down: smooth
+// scaling of the 1-bit rows themselves used to give black-and-white noise.
+TEST(LoadPictureScaled, PalettePicturesKeepTheirColours) {
+  TempDir dir;
+  const std::string path = dir.file("flat.png");
+  QImage mono(640, 480, QImage::Format_Mono);
+  mono.setColorTable({qRgb(0, 100, 0), qRgb(255, 255, 255)});
+  mono.fill(0);
+  test::WriteBytes(path, Encode(mono, "PNG"));
+  Bitmap24 bmp;
+  LoadPictureScaled(path, 160, 160, bmp);
+  ASSERT_EQ(bmp.width(), 160);
+  ASSERT_EQ(bmp.height(), 120);
+  for (int y = 0; y < bmp.height(); ++y) {
+    for (int x = 0; x < bmp.width(); ++x) {
+      const std::uint8_t* p = bmp.row(y) + 3 * x;
+      ASSERT_TRUE(p[0] == 0 && p[1] == 100 && p[2] == 0)
+          << x << "," << y << ": " << int(p[2]) << "," << int(p[1]) << "," << int(p[0]);
+    }
+  }
+}
+
 struct SizeCase {
   const char* name;
   const char* fileName;

@@ -127,18 +127,29 @@ bool ReadWithQt(QImageReader& reader, std::uint64_t fileBytes, int maxWidth, int
   reader.setAllocationLimit(static_cast<int>(
       std::min<std::uint64_t>(plausibleMb + 1, static_cast<std::uint64_t>(kQtAllocationLimitMb))));
   const QSize size = reader.size();
+  // Readers scale palette and 1-bit pictures in their own format, which smooth scaling
+  // cannot do: those are read whole and scaled in full colour.
+  const QImage::Format format = reader.imageFormat();
+  const bool palette = format == QImage::Format_Mono || format == QImage::Format_MonoLSB ||
+                       format == QImage::Format_Indexed8;
+  bool scaleAfterRead = Bounded(maxWidth, maxHeight);
   if (size.isValid()) {
     if (!Acceptable(size, fileBytes)) return false;
-    if (Bounded(maxWidth, maxHeight)) {
+    if (scaleAfterRead && !palette) {
       const QSize fitted = FitInto(size, maxWidth, maxHeight);
       if (fitted != size) reader.setScaledSize(fitted);
+      scaleAfterRead = false;
     }
   }
   QImage image;
   if (!reader.read(&image) || !Acceptable(image.size(), fileBytes)) return false;
-  if (!size.isValid() && Bounded(maxWidth, maxHeight)) {
+  if (scaleAfterRead) {
     const QSize fitted = FitInto(image.size(), maxWidth, maxHeight);
     if (fitted != image.size()) {
+      if (image.colorCount() > 0) {
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                              : QImage::Format_RGB32);
+      }
       image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
   }
