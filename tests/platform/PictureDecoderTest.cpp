@@ -405,6 +405,17 @@ INSTANTIATE_TEST_SUITE_P(
         ScaledCase{"bmpSmallerThanBox", "a.bmp", [] { return Bmp(20, 10); }, 50, 50, 20, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Three bytes that Qt's JPEG reader answers with an undefined picture format (found by the fuzz
+// target): read scaled, they give nothing, and the sanitizer build sees no invalid value.
+TEST(LoadPictureScaled, DamagedFileGivesNothing) {
+  TempDir dir;
+  const std::string path = dir.file("three.jpg");
+  test::WriteBytes(path, Bytes{0x01, 0x40, 0x2c});
+  Bitmap24 bmp;
+  LoadPictureScaled(path, 64, 64, bmp);
+  EXPECT_TRUE(bmp.empty());
+}
+
 // A palette picture of one flat colour stays that colour when it is read scaled down: smooth
 // scaling of the 1-bit rows themselves used to give black-and-white noise.
 TEST(LoadPictureScaled, PalettePicturesKeepTheirColours) {

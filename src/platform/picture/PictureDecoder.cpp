@@ -127,15 +127,17 @@ bool ReadWithQt(QImageReader& reader, std::uint64_t fileBytes, int maxWidth, int
   reader.setAllocationLimit(static_cast<int>(
       std::min<std::uint64_t>(plausibleMb + 1, static_cast<std::uint64_t>(kQtAllocationLimitMb))));
   const QSize size = reader.size();
-  // Readers scale palette and 1-bit pictures in their own format, which smooth scaling
-  // cannot do: those are read whole and scaled in full colour.
-  const QImage::Format format = reader.imageFormat();
-  const bool palette = format == QImage::Format_Mono || format == QImage::Format_MonoLSB ||
-                       format == QImage::Format_Indexed8;
+  // Only some readers decode at a smaller size; the others scale the whole picture in its own
+  // format afterwards, which turns palette and 1-bit pictures into noise. Those are read whole
+  // and scaled here in full colour. (The reader's imageFormat() is not asked: some readers
+  // answer it with garbage for a damaged file.)
+  const QByteArray kind = reader.format();
+  const bool decodesScaled =
+      kind == "jpeg" || kind == "jpg" || kind == "webp" || kind == "svg" || kind == "svgz";
   bool scaleAfterRead = Bounded(maxWidth, maxHeight);
   if (size.isValid()) {
     if (!Acceptable(size, fileBytes)) return false;
-    if (scaleAfterRead && !palette) {
+    if (scaleAfterRead && decodesScaled) {
       const QSize fitted = FitInto(size, maxWidth, maxHeight);
       if (fitted != size) reader.setScaledSize(fitted);
       scaleAfterRead = false;
