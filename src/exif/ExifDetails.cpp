@@ -151,7 +151,7 @@ constexpr Label kMain[] = {
     {0xA420, "ImageUniqueID(画像固有ID)"},
     {0xA430, "CameraOwnerName(カメラ所有者名)"},
     {0xA431, "BodySerialNumber(カメラシリアル番号)"},
-    {0xA432, "LensSpecification(レンズの仕様情報)"},
+    {0xA432, "LensInfo(レンズの仕様情報)"},
     {0xA433, "LensMake(レンズのメーカ名)"},
     {0xA434, "LensModel(レンズのモデル名)"},
     {0xA435, "LensSerialNumber(レンズシリアル番号)"},
@@ -577,7 +577,7 @@ std::optional<std::string> Sequence(std::string_view text, const char* const* wo
   return out;
 }
 
-std::optional<std::string> LensSpecification(std::string_view text) {
+std::optional<std::string> LensRange(std::string_view text) {
   std::string out;
   static const char* const kNames[] = {
       "最小焦点距離:", "最大焦点距離:", "最小焦点距離における最小F値:",
@@ -799,7 +799,7 @@ std::optional<std::string> SetData(std::uint16_t tag, const std::string& text, E
     case 0xA405:  // FocalLength35mmFilm
       return text == "0" ? "不明" : text + "mm";
     case 0xA432:
-      return LensSpecification(text);
+      return LensRange(text);
     default:
       return text;
   }

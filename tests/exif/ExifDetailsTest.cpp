@@ -169,10 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"Zoom", 0xA404, "3/2", "1.5"},
         FormatCase{"FocalLength35Unknown", 0xA405, "0", "不明"},
         FormatCase{"FocalLength35", 0xA405, "50", "50mm"},
-        FormatCase{"LensSpecification", 0xA432, "240/10,700/10,0/0,0/0",
+        FormatCase{"LensRange", 0xA432, "240/10,700/10,0/0,0/0",
                    "\r\n\t最小焦点距離:24mm\r\n\t最大焦点距離:70mm"
                    "\r\n\t最小焦点距離における最小F値:0\r\n\t最大焦点距離における最小F値:0"},
-        FormatCase{"LensSpecificationTwo", 0xA432, "18/1,55/1",
+        FormatCase{"LensRangeTwo", 0xA432, "18/1,55/1",
                    "\r\n\t最小焦点距離:18mm\r\n\t最大焦点距離:55mm"}),
     [](const auto& info) { return std::string(info.param.name); });
 
