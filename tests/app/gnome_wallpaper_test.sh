@@ -11,9 +11,9 @@
 set -u
 exe=${1:?usage: gnome_wallpaper_test.sh path/to/tapestra path/to/shell_control}
 control=${2:?usage: gnome_wallpaper_test.sh path/to/tapestra path/to/shell_control}
-for tool in gnome-shell dbus-daemon gdbus gsettings sqlite3 timeout /usr/bin/convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "$tool missing: skipped"; exit 77; }
-done
+# shellcheck source=../support/common.sh
+source "$(dirname "$0")/../support/common.sh"
+require_tools gnome-shell dbus-daemon gdbus gsettings sqlite3 timeout /usr/bin/convert
 ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
   { echo "Qt's Wayland platform plug-in (qt6-wayland) missing: skipped"; exit 77; }
 
@@ -38,27 +38,9 @@ export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-# start_bus VARIABLE: a private bus (ended on exit), its address exported in VARIABLE.
-start_bus() {
-  local bus
-  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || return 1
-  export "$1=${bus%%$'\n'*}"
-  pids+=("${bus##*$'\n'}")
-}
 start_bus DBUS_SYSTEM_BUS_ADDRESS || { echo "no bus"; exit 1; }
 start_bus DBUS_SESSION_BUS_ADDRESS || { echo "no bus"; exit 1; }
 
-passes=0
-failures=0
-check() {
-  local name=$1; shift
-  if "$@"; then echo "ok   $name"; passes=$((passes + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
-until_true() {
-  local tries=$(($1 * 10)); shift
-  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 
 # The pointer is pushed to the top left corner before each click: not into the overview. The
 # shell's notices (a session as root, no screen lock) would stand on the background: not shown.
@@ -77,7 +59,7 @@ shell_property() {
 leave_overview() {
   shell_property Set '<false>' >/dev/null && [ "$(shell_property Get)" = '(<false>,)' ]
 }
-if ! until_true 30 grep -q 'GNOME Shell started' "$work/shell.log" || ! until_true 10 leave_overview; then
+if ! wait_for 30 grep -q 'GNOME Shell started' "$work/shell.log" || ! wait_for 10 leave_overview; then
   echo "GNOME Shell did not start:"; tail -n 30 "$work/shell.log"; exit 1
 fi
 export WAYLAND_DISPLAY=wayland-0
@@ -127,7 +109,7 @@ key_is() { [ "$(gsettings get org.gnome.desktop.background "$1")" = "'$2'" ]; }
 "$exe" >"$work/app.log" 2>&1 &
 app=$!
 pids+=("$app")
-check "at start: picture-uri names the first picture" until_true 10 key_is picture-uri "file://$pictures/p0.png"
+check "at start: picture-uri names the first picture" wait_for 10 key_is picture-uri "file://$pictures/p0.png"
 check "and so does picture-uri-dark" key_is picture-uri-dark "file://$pictures/p0.png"
 check "and picture-options the style, stretched" key_is picture-options stretched
 check "the shell draws the first picture on both monitors" draws "$red" "$red"
@@ -135,7 +117,7 @@ check "nothing stands on it yet" bare "$red"
 check "no tray: the program says so" grep -q 'no system tray' "$work/app.log"
 
 check "a second start ends at once with status 0" timeout 10 "$exe"
-check "and brings up the commands window" until_true 10 covered "$red"
+check "and brings up the commands window" wait_for 10 covered "$red"
 # A click on 次画像, the third button: 107 pixels below the window's top edge (its title bar
 # and two buttons above it), in the middle.
 next_picture() {
@@ -149,12 +131,12 @@ next_picture() {
   "$control" click $((x + width / 2)) $((y + 107))
 }
 check "次画像 clicked" next_picture
-check "次画像: picture-uri names the second picture" until_true 10 key_is picture-uri "file://$pictures/p1.png"
+check "次画像: picture-uri names the second picture" wait_for 10 key_is picture-uri "file://$pictures/p1.png"
 check "the shell draws the second picture on both monitors" draws "$lime" "$lime"
 check "the first copy runs on" kill -0 "$app"
 stop_program() {
   kill -TERM "$app"
-  until_true 5 bash -c "! kill -0 $app 2>/dev/null"
+  wait_for 5 bash -c "! kill -0 $app 2>/dev/null"
 }
 check "SIGTERM ends the program" stop_program
 
@@ -163,7 +145,7 @@ write_rotation "$XDG_CONFIG_HOME" 1 2
 app=$!
 pids+=("$app")
 check "restarted with モニターごとに別の画像: the pictures spanned" \
-  until_true 10 key_is picture-options spanned
+  wait_for 10 key_is picture-options spanned
 check "picture-uri names a picture of its own composing" bash -c \
   "gsettings get org.gnome.desktop.background picture-uri | grep -q \"^'file://$XDG_CONFIG_HOME/ZENTRO/Tapestra/\""
 check "the shell draws the third picture on the left, the fourth on the right" \

@@ -14,37 +14,13 @@ require_tools Xvfb openbox trayer xdotool xprop xwininfo xrandr sqlite3 /usr/bin
 start_x_session
 start_tray
 
+# shellcheck source=../support/library.sh
+source "$(dirname "$0")/../support/library.sh"
+make_library "$XDG_CONFIG_HOME" red lime blue
+write_rotation "$XDG_CONFIG_HOME" 1 0
 folder="$XDG_CONFIG_HOME/ZENTRO/Tapestra"
-mkdir -p "$folder" "$work/pictures"
-colors=(red lime blue)
-for i in 0 1 2; do /usr/bin/convert -size 64x48 "xc:${colors[$i]}" "$work/pictures/p$i.png"; done
-sqlite3 "$folder/Lumeno.sdb" <<SQL
-CREATE TABLE Categories (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, enabled INTEGER, "order" INTEGER);
-CREATE TABLE Pictures (id INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT NOT NULL, enabled INTEGER, "order" INTEGER, category_id INTEGER);
-INSERT INTO Categories (name, enabled, "order") VALUES ('画面', 1, 1);
-INSERT INTO Pictures (path, enabled, "order", category_id) VALUES
-  ('$work/pictures/p0.png', 1, 1, 1), ('$work/pictures/p1.png', 1, 2, 1),
-  ('$work/pictures/p2.png', 1, 3, 1);
-SQL
-cat > "$folder/tapestra.ini" <<INI
-[Main]
-CurrentPictureNo=0
-AutoChange=1
-ShowCalendar=1
-[Auto]
-Category=画面
-Sequential=1
-Random=0
-ChangeOS=1
-PerMonitor=1
-[Settings]
-WallpaperStyleNo=2
-[Calendar]
-Left=700
-Top=500
-Width=200
-Height=150
-INI
+sed -i 's/^AutoChange=1$/AutoChange=1\nShowCalendar=1/' "$folder/tapestra.ini"
+printf '[Calendar]\nLeft=700\nTop=500\nWidth=200\nHeight=150\n' >>"$folder/tapestra.ini"
 
 # The colour of one root window pixel, as "r,g,b".
 pixel() {
@@ -120,7 +96,7 @@ for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 ini=$(cat "$folder/tapestra.ini")
 check "the rotation stepped once per change, two pictures a step" grep -qx 'CurrentPictureNo=0' <<<"$ini"
 check "CurrentPicture is the primary (left) monitor's" \
-  grep -qx "CurrentPicture=$work/pictures/p1.png" <<<"$ini"
+  grep -qx "CurrentPicture=$XDG_CONFIG_HOME/pictures/p1.png" <<<"$ini"
 [ "$failures" -eq 0 ] || { echo "--- stderr"; cat "$work/stderr.log"; }
 
 echo "monitors end to end: $passes passed, $failures failed"

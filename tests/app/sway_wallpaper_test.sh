@@ -8,15 +8,9 @@
 set -u
 exe=${1:?usage: sway_wallpaper_test.sh path/to/tapestra path/to/sni_test_watcher}
 watcher_exe=${2:?usage: sway_wallpaper_test.sh path/to/tapestra path/to/sni_test_watcher}
-for tool in sway swaymsg swaybg grim dbus-daemon gdbus python3 sqlite3 /usr/bin/convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "$tool missing: skipped"; exit 77; }
-done
-ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
-  { echo "Qt's Wayland platform plug-in (qt6-wayland) missing: skipped"; exit 77; }
-[ "$(id -u)" != 0 ] || command -v setpriv >/dev/null 2>&1 || { echo "setpriv missing: skipped"; exit 77; }
-
 # shellcheck source=../support/sway-session.sh
 source "$(dirname "$0")/../support/sway-session.sh"
+require_wayland_tools sway swaymsg swaybg grim dbus-daemon gdbus python3 sqlite3 /usr/bin/convert
 # shellcheck source=../support/library.sh
 source "$(dirname "$0")/../support/library.sh"
 start_sway_session 2 <<'CONFIG'
@@ -27,12 +21,6 @@ output * bg #000000 solid_color
 CONFIG
 enter_sway_session
 
-passes=0
-failures=0
-check() {
-  local name=$1; shift
-  if "$@"; then echo "ok   $name"; passes=$((passes + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
 
 # Pictures sway reads as its own user (make_library leaves them readable by everyone).
 make_library "$XDG_CONFIG_HOME" red lime blue yellow
@@ -81,11 +69,11 @@ start_program() {
   "$exe" >>"$work/app.log" 2>&1 &
   app=$!
   pids+=("$app")
-  until_true 10 registered "$1"
+  wait_for 10 registered "$1"
 }
 stop_program() {
   kill -TERM "$app"
-  until_true 5 bash -c "! kill -0 $app 2>/dev/null"
+  wait_for 5 bash -c "! kill -0 $app 2>/dev/null"
 }
 
 # 1. One picture for every output.

@@ -7,27 +7,15 @@
 set -u
 exe=${1:?usage: wayland_tray_test.sh path/to/tapestra path/to/sni_test_watcher}
 watcher_exe=${2:?usage: wayland_tray_test.sh path/to/tapestra path/to/sni_test_watcher}
-for tool in sway swaymsg dbus-daemon gdbus python3 timeout /usr/bin/convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "$tool missing: skipped"; exit 77; }
-done
-ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
-  { echo "Qt's Wayland platform plug-in (qt6-wayland) missing: skipped"; exit 77; }
-[ "$(id -u)" != 0 ] || command -v setpriv >/dev/null 2>&1 || { echo "setpriv missing: skipped"; exit 77; }
-
 # shellcheck source=../support/sway-session.sh
 source "$(dirname "$0")/../support/sway-session.sh"
+require_wayland_tools sway swaymsg dbus-daemon gdbus python3 timeout /usr/bin/convert
 start_sway_session 1 <<'CONFIG'
 xwayland disable
 output HEADLESS-1 resolution 800x600 position 0 0
 CONFIG
 enter_sway_session
 
-passes=0
-failures=0
-check() {
-  local name=$1; shift
-  if "$@"; then echo "ok   $name"; passes=$((passes + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
 # shell_of TITLE: how sway shows the window of that title ("xdg_shell" for a native Wayland
 # one, "xwayland" for an X11 one); nothing when no such window is mapped.
 shell_of() {
@@ -42,7 +30,7 @@ walk(json.load(sys.stdin))' "$1"
 }
 native() { [ "$(shell_of "$1")" = xdg_shell ]; }
 gone() { [ -z "$(shell_of "$1")" ]; }
-close_window() { swaymsg "[title=\"^$1\$\"] kill" >/dev/null; until_true 5 gone "$1"; }
+close_window() { swaymsg "[title=\"^$1\$\"] kill" >/dev/null; wait_for 5 gone "$1"; }
 commands='Tapestra メニュー'
 info='画像情報'
 logged() { grep -q "$1" "$work/watcher.log"; }
@@ -63,31 +51,31 @@ printf '[Main]\nCurrentPicture=%s\n' "$work/current.png" >"$folder/tapestra.ini"
 "$exe" >"$work/app.log" 2>&1 &
 app=$!
 pids+=("$app")
-until_true 10 bash -c "ls '$XDG_RUNTIME_DIR'/*.socket >/dev/null 2>&1"
+wait_for 10 bash -c "ls '$XDG_RUNTIME_DIR'/*.socket >/dev/null 2>&1"
 
 # 1. No tray: a second start brings up the commands, as a native Wayland window.
-check "no tray: the program says so" until_true 5 grep -q 'no system tray' "$work/app.log"
+check "no tray: the program says so" wait_for 5 grep -q 'no system tray' "$work/app.log"
 check "second start ends at once with status 0" second_start
-check "the commands come up in a native Wayland window" until_true 10 native "$commands"
+check "the commands come up in a native Wayland window" wait_for 10 native "$commands"
 check "the first copy runs on" kill -0 "$app"
 close_window "$commands"
 
 # 2. A StatusNotifier host: Qt's D-Bus icon; its calls open the dialog and the commands.
 "$watcher_exe" >"$work/watcher.log" 2>&1 &
 pids+=($!)
-check "a host: the item registers" until_true 10 logged '^registered '
+check "a host: the item registers" wait_for 10 logged '^registered '
 call Activate
-check "Activate opens 画像情報, a native Wayland window" until_true 5 native "$info"
+check "Activate opens 画像情報, a native Wayland window" wait_for 5 native "$info"
 close_window "$info"
 call ContextMenu
-check "ContextMenu brings up the commands" until_true 5 native "$commands"
+check "ContextMenu brings up the commands" wait_for 5 native "$commands"
 check "and no menu as a window of its own" gone tapestra
 close_window "$commands"
 check "a second start beside a tray ends with status 0" second_start
 sleep 1
 check "and brings up nothing" gone "$commands"
 kill -TERM "$app"
-check "SIGTERM ends the program" until_true 5 bash -c "! kill -0 $app 2>/dev/null"
+check "SIGTERM ends the program" wait_for 5 bash -c "! kill -0 $app 2>/dev/null"
 
 [ "$failures" -eq 0 ] || { echo "--- program"; cat "$work/app.log"; echo "--- watcher"; cat "$work/watcher.log"; }
 echo "wayland tray: $passes passed, $failures failed"

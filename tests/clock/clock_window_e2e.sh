@@ -14,17 +14,6 @@ done
 source "$(dirname "$0")/../support/x-session.sh"
 start_x_session
 
-failures=0
-check() {  # check NAME COMMAND...
-  local name=$1
-  shift
-  if "$@"; then
-    echo "ok   $name"
-  else
-    echo "FAIL $name"
-    failures=$((failures + 1))
-  fi
-}
 
 # Retries a command for up to five seconds: the window manager works at its own pace.
 eventually() {

@@ -6,12 +6,16 @@
 # nobody, and the program (root) reaches its sockets all the same. Files sway must read (the
 # pictures) have to be readable by everyone.
 
-# until_true SECONDS COMMAND...: polls every 0.1 s until COMMAND succeeds.
-until_true() {
-  local tries=$(($1 * 10))
-  shift
-  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
+# shellcheck source=../support/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+# require_wayland_tools TOOL...: require_tools, and Qt's Wayland platform plug-in, and setpriv
+# when run as root.
+require_wayland_tools() {
+  require_tools "$@"
+  ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
+    { echo "Qt's Wayland platform plug-in (qt6-wayland) missing: skipped"; exit 77; }
+  [ "$(id -u)" != 0 ] || require_tools setpriv
 }
 
 # start_sway_session OUTPUTS: a temporary folder in $work (removed on exit with every process
@@ -62,10 +66,7 @@ enter_sway_session() {
   export XDG_CURRENT_DESKTOP=sway WAYLAND_DISPLAY="$sway_display"
   export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config-home"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
-  local bus
-  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
-  export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
-  pids+=("${bus##*$'\n'}")
+  start_bus DBUS_SESSION_BUS_ADDRESS
 }
 
 # grab_output NAME FILE: a PNG of what output NAME shows now.

@@ -1,36 +1,8 @@
+# shellcheck shell=bash
 # Sourced by the end-to-end scripts: a private X session for one test run.
 #
-# require_tools TOOL...: skips the test (status 77) when one of them is missing.
-require_tools() {
-  local tool
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-  done
-}
-
-# check NAME COMMAND...: runs COMMAND and says "ok   NAME" or "FAIL NAME"; passes and failures
-# count them.
-passes=0
-failures=0
-check() {
-  local name=$1
-  shift
-  if "$@"; then
-    echo "ok   $name"
-    passes=$((passes + 1))
-  else
-    echo "FAIL $name"
-    failures=$((failures + 1))
-  fi
-}
-
-# wait_for SECONDS COMMAND...: polls every 0.1 s until COMMAND succeeds.
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+# shellcheck source=../support/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # start_x_session: a temporary folder in $work (removed on exit with every process recorded in
 # pids), Xvfb 1024x768 on a free display (DISPLAY exported), a private runtime and
@@ -46,7 +18,8 @@ start_x_session() {
   pids+=($!)
   wait_for 10 test -s "$work/display" || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
   exec 3>&-
-  export DISPLAY=":$(cat "$work/display")"
+  DISPLAY=":$(cat "$work/display")"
+  export DISPLAY
   export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   unset XDG_CURRENT_DESKTOP DBUS_SESSION_BUS_ADDRESS
@@ -68,15 +41,12 @@ start_tray() {
 # start_private_bus: a session bus of our own (no StatusNotifier host of the machine's session
 # can show the icon), ended with the session.
 start_private_bus() {
-  eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
-    sed -n '1s/^/DBUS_SESSION_BUS_ADDRESS=/p; 2s/^/private_bus_pid=/p')"
-  export DBUS_SESSION_BUS_ADDRESS
+  start_bus DBUS_SESSION_BUS_ADDRESS
 }
 
 # The X server last, so its clients do not complain of a lost display.
 x_session_cleanup() {
   local i
-  [ -n "${private_bus_pid:-}" ] && kill "$private_bus_pid" 2>/dev/null
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     kill "${pids[$i]}" 2>/dev/null && wait "${pids[$i]}" 2>/dev/null
   done
