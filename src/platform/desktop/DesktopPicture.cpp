@@ -24,18 +24,24 @@ QImage BitmapView(const Bitmap24& bmp) {
                 QImage::Format_BGR888);
 }
 
+QImage ScaledPiece(const QImage& source, const ScaledPart& part) {
+  const Rect& s = part.source;
+  const Rect& t = part.target;
+  QImage piece = source.copy(s.x, s.y, s.width, s.height);
+  if (piece.size() != QSize(t.width, t.height)) {
+    piece = piece.scaled(t.width, t.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  return piece;
+}
+
 namespace {
 
 // The part of a scaled drawing inside its clip, scaled from the source pixels under it only.
 void PaintScaled(QPainter& painter, const QImage& source, const PictureDrawing& d) {
   const auto part = VisibleScaledPart(d, source.width(), source.height());
   if (!part) return;
-  const Rect& s = part->source;
+  const QImage piece = ScaledPiece(source, *part);
   const Rect& t = part->target;
-  QImage piece = source.copy(s.x, s.y, s.width, s.height);
-  if (piece.size() != QSize(t.width, t.height)) {
-    piece = piece.scaled(t.width, t.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  }
   const Rect visible = Intersect(d.clip, d.picture);
   painter.setClipRect(QRect(visible.x, visible.y, visible.width, visible.height));
   painter.drawImage(QPoint(t.x, t.y), piece);

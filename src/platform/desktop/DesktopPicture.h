@@ -19,6 +19,9 @@ namespace tapestra {
 QImage BitmapView(Bitmap24& bmp);
 QImage BitmapView(const Bitmap24& bmp);
 
+// The source pixels of a drawing's visible part, scaled to where they land.
+QImage ScaledPiece(const QImage& source, const ScaledPart& part);
+
 // Paints one drawing of the source; the painter's clip is left set to the drawing's.
 void PaintDrawing(QPainter& painter, const QImage& source, const PictureDrawing& drawing);
 

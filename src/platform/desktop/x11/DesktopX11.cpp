@@ -87,13 +87,8 @@ void DrawScaled(const QImage& source, const PictureDrawing& d, int canvasWidth,
                 std::vector<std::uint32_t>& canvas) {
   const auto part = VisibleScaledPart(d, source.width(), source.height());
   if (!part) return;
-  const Rect& s = part->source;
   const Rect& t = part->target;
-  QImage piece = source.copy(s.x, s.y, s.width, s.height);
-  if (piece.size() != QSize(t.width, t.height)) {
-    piece = piece.scaled(t.width, t.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                .convertToFormat(QImage::Format_RGB32);
-  }
+  const QImage piece = ScaledPiece(source, *part).convertToFormat(QImage::Format_RGB32);
   const Rect target = Intersect(Intersect(d.clip, d.picture), t);
   for (int y = target.y; y < target.bottom(); ++y) {
     const auto* src = reinterpret_cast<const std::uint32_t*>(piece.constScanLine(y - t.y));
