@@ -59,13 +59,16 @@ class MemoryBackdropWindow final : public DesktopBackdropWindow {
 }  // namespace
 
 std::unique_ptr<DesktopWidgetWindow> DesktopWidgetWindow::Create(const QString& caption) {
-  if (auto native = widget::CreateNativeWidgetWindow(caption)) return native;
+  if (const widget::NativeBackend* native = widget::ChosenBackend()) {
+    if (auto window = native->createWidget(caption)) return window;
+  }
   return std::make_unique<MemoryWidgetWindow>();
 }
 
 WidgetFrame DesktopWidgetWindow::Frame() {
-  const WidgetFrame native = widget::NativeFrame();
-  return native.barWidth < 0 ? WidgetFrame{} : native;
+  const widget::NativeBackend* native = widget::ChosenBackend();
+  const WidgetFrame frame = native != nullptr ? native->frame() : WidgetFrame{-1, -1};
+  return frame.barWidth < 0 ? WidgetFrame{} : frame;
 }
 
 QRect DesktopWidgetWindow::frameGeometry() const {
@@ -76,7 +79,9 @@ QRect DesktopWidgetWindow::frameGeometry() const {
 }
 
 std::unique_ptr<DesktopBackdropWindow> DesktopBackdropWindow::Create() {
-  if (auto native = widget::CreateNativeBackdropWindow()) return native;
+  if (const widget::NativeBackend* native = widget::ChosenBackend()) {
+    if (auto window = native->createBackdrop()) return window;
+  }
   return std::make_unique<MemoryBackdropWindow>();
 }
 

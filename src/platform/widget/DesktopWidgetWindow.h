@@ -31,8 +31,9 @@
 //   widget->setMoveMode(false); widget->setSeeThrough(true);                 // and back
 //   WriteIni(widget->geometry());                   // always frameless, also in move mode
 //
-// Every call is made on the GUI thread after the QGuiApplication exists. With the xcb and the
-// Wayland platforms the X11 backend is used (through Xwayland on Wayland); on any other platform
+// Every call is made on the GUI thread after the QGuiApplication exists. In a Wayland session
+// whose compositor offers the layer shell the windows are layer surfaces; otherwise, with the
+// xcb and the Wayland platforms, X11 windows (through Xwayland on Wayland); on any other platform
 // (offscreen tests, tools) an in-memory backend keeps the state, so window classes can be tested
 // without a display.
 
@@ -61,8 +62,8 @@ enum class WidgetBlending {
 };
 
 // The frame that move mode adds around the picture, measured once per process from the
-// window manager: BarWidth on the left, right and bottom, TitleBarHeight above (caption bar
-// and top border). 0 and 0 when no window manager runs.
+// window manager (on X11) or the layer's own (on a layer shell): BarWidth on the left, right and
+// bottom, TitleBarHeight above (caption bar and top border). 0 and 0 when no window manager runs.
 struct WidgetFrame {
   int barWidth = 0;
   int titleBarHeight = 0;
@@ -123,7 +124,8 @@ class DesktopWidgetWindow {
   virtual void setBackdrop(DesktopBackdropWindow* backdrop) = 0;
 
   virtual WidgetBlending blending() const = 0;
-  // The native window (an X window id), for tests and tools; 0 while there is none.
+  // The native window (an X window id), for tests and tools; 0 while there is none and for
+  // layer surfaces, which have no id outside their connection.
   virtual unsigned long long nativeWindow() const = 0;
 
   // Called after the user moved the window in move mode, with the new frameless geometry.

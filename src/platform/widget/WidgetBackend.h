@@ -1,8 +1,8 @@
 #pragma once
 
-// The native backend of the widget layer, chosen by the build (x11/ on X11 systems). Each
-// factory returns nullptr where it cannot serve (another Qt platform, no display), and the
-// in-memory backend takes over.
+// The native backends of the widget layer, beside each other (x11/, wayland/), and the choice
+// among them, made once per process at run time: the first backend of the build that serves the
+// session; none (the in-memory windows) on Qt's offscreen platform and without a display.
 
 #include <memory>
 
@@ -10,9 +10,32 @@
 
 namespace tapestra::widget {
 
-std::unique_ptr<DesktopWidgetWindow> CreateNativeWidgetWindow(const QString& caption);
-std::unique_ptr<DesktopBackdropWindow> CreateNativeBackdropWindow();
-// The frame of move mode; {-1, -1} when no native backend serves.
-WidgetFrame NativeFrame();
+// One backend: Serves() says whether it can show widgets in this session; then the others make
+// its windows and tell its move-mode frame.
+struct NativeBackend {
+  const char* name;
+  bool (*serves)();
+  std::unique_ptr<DesktopWidgetWindow> (*createWidget)(const QString& caption);
+  std::unique_ptr<DesktopBackdropWindow> (*createBackdrop)();
+  WidgetFrame (*frame)();
+};
+
+// The backend of this process (asked once), nullptr when none serves.
+const NativeBackend* ChosenBackend();
+
+namespace x11 {
+bool Serves();
+std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString& caption);
+std::unique_ptr<DesktopBackdropWindow> CreateBackdropWindow();
+WidgetFrame Frame();
+}  // namespace x11
+
+namespace wayland {
+// A Wayland session whose compositor offers the layer shell.
+bool Serves();
+std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString& caption);
+std::unique_ptr<DesktopBackdropWindow> CreateBackdropWindow();
+WidgetFrame Frame();
+}  // namespace wayland
 
 }  // namespace tapestra::widget

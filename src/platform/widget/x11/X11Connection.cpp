@@ -81,8 +81,8 @@ void PutImage(XImage* image, Visual* visual, QImage& out, int x, int y) {
 
 X11Connection* X11Connection::Instance() {
   static X11Connection* instance = []() -> X11Connection* {
-    // Under Qt's Wayland platform too: the widgets are X11 windows on our own connection, shown
-    // through Xwayland, until they have a Wayland implementation.
+    // Under Qt's Wayland platform too: where the compositor has no layer shell (GNOME), the
+    // widgets are X11 windows on our own connection, shown through Xwayland.
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("xcb") && platform != QLatin1String("wayland")) return nullptr;
     Display* display = XOpenDisplay(nullptr);

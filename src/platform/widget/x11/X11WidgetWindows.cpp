@@ -826,23 +826,31 @@ void X11BackdropWindow::dependentsPlace() {
 
 }  // namespace
 
-std::unique_ptr<DesktopWidgetWindow> CreateNativeWidgetWindow(const QString& caption) {
+namespace x11 {
+
+bool Serves() {
+  return X11Connection::Instance() != nullptr;
+}
+
+std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString& caption) {
   X11Connection* x = X11Connection::Instance();
   if (x == nullptr) return nullptr;
   x->frame();  // measured once, before any widget is shown
   return std::make_unique<X11WidgetWindow>(*x, caption);
 }
 
-std::unique_ptr<DesktopBackdropWindow> CreateNativeBackdropWindow() {
+std::unique_ptr<DesktopBackdropWindow> CreateBackdropWindow() {
   X11Connection* x = X11Connection::Instance();
   if (x == nullptr) return nullptr;
   return std::make_unique<X11BackdropWindow>(*x);
 }
 
-WidgetFrame NativeFrame() {
+WidgetFrame Frame() {
   X11Connection* x = X11Connection::Instance();
   if (x == nullptr) return {-1, -1};
   return x->frame();
 }
+
+}  // namespace x11
 
 }  // namespace tapestra::widget
