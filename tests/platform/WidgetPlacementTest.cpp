@@ -100,14 +100,13 @@ TEST_P(DragTest, MovesThePictureOrItsGrabbedSides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frame, DragTest,
-    ::testing::Values(DragCase{"CaptionMovesAll", kFrameCaption, 40, -30, {140, 70, 200, 100}},
-                      DragCase{"RightWidens", kFrameRight, 25, 9, {100, 100, 225, 100}},
-                      DragCase{"LeftKeepsTheRightSide", kFrameLeft, 20, 0, {120, 100, 180, 100}},
-                      DragCase{"TopLeftCorner", kFrameTop | kFrameLeft, -10, -20,
-                               {90, 80, 210, 120}},
-                      DragCase{"BottomStopsAtTheSmallest", kFrameBottom, 0, -500,
-                               {100, 100, 200, 32}},
-                      DragCase{"LeftStopsAtTheSmallest", kFrameLeft, 500, 0, {268, 100, 32, 100}}),
+    ::testing::Values(
+        DragCase{"CaptionMovesAll", kFrameCaption, 40, -30, {140, 70, 200, 100}},
+        DragCase{"RightWidens", kFrameRight, 25, 9, {100, 100, 225, 100}},
+        DragCase{"LeftKeepsTheRightSide", kFrameLeft, 20, 0, {120, 100, 180, 100}},
+        DragCase{"TopLeftCorner", kFrameTop | kFrameLeft, -10, -20, {90, 80, 210, 120}},
+        DragCase{"BottomStopsAtTheSmallest", kFrameBottom, 0, -500, {100, 100, 200, 32}},
+        DragCase{"LeftStopsAtTheSmallest", kFrameLeft, 500, 0, {268, 100, 32, 100}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

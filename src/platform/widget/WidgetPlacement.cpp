@@ -50,7 +50,8 @@ LayerPlacement PlaceOnOutput(const PixelRect& geometry, const std::vector<Output
   const OutputArea& out = outputs[static_cast<std::size_t>(index)];
   const int scale = std::max(1, out.scale);
   return {index, FloorDiv(geometry.x - out.area.x, scale), FloorDiv(geometry.y - out.area.y, scale),
-          std::max(1, CeilDiv(geometry.width, scale)), std::max(1, CeilDiv(geometry.height, scale))};
+          std::max(1, CeilDiv(geometry.width, scale)),
+          std::max(1, CeilDiv(geometry.height, scale))};
 }
 
 PixelRect CloseButton(int surfaceWidth, const FrameMetrics& frame) {

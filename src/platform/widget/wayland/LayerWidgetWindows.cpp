@@ -308,8 +308,8 @@ class LayerBackdropWindow final : public DesktopBackdropWindow, public LayerWind
   std::optional<std::vector<PixelRect>> inputArea(const QImage& image) override {
     std::vector<PixelRect> rects;
     if (opacity_ == 0) return rects;
-    for (const ShapeRect& r : AlphaRegion(Pixels(image), image.width(), image.height(),
-                                          Stride(image))) {
+    for (const ShapeRect& r :
+         AlphaRegion(Pixels(image), image.width(), image.height(), Stride(image))) {
       rects.push_back({r.x, r.y, r.width, r.height});
     }
     return rects;
@@ -396,8 +396,8 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
       if (!pressed && onClicked) onClicked(ToQt(button), local);
       return;
     }
-    const unsigned part = HitFrame(local.x(), local.y(), geometry_.width(), geometry_.height(),
-                                   kFrame, resizable());
+    const unsigned part =
+        HitFrame(local.x(), local.y(), geometry_.width(), geometry_.height(), kFrame, resizable());
     if (pressed) {
       if (button == BTN_LEFT && part != kFramePicture && part != kFrameClose &&
           part != kFrameNowhere) {
@@ -447,8 +447,8 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
   std::optional<std::vector<PixelRect>> inputArea(const QImage& image) override {
     if (moveMode_ || !seeThrough_) return std::nullopt;
     std::vector<PixelRect> rects;
-    for (const ShapeRect& r : AlphaRegion(Pixels(image), image.width(), image.height(),
-                                          Stride(image))) {
+    for (const ShapeRect& r :
+         AlphaRegion(Pixels(image), image.width(), image.height(), Stride(image))) {
       rects.push_back({r.x, r.y, r.width, r.height});
     }
     return rects;

@@ -188,16 +188,16 @@ void WaylandConnection::roundtrip() {
 void WaylandConnection::globalAdded(wl_registry* registry, std::uint32_t name,
                                     const char* interface, std::uint32_t version) {
   if (Is(interface, wl_compositor_interface)) {
-    compositor_ = Bind<wl_compositor>(registry, name, wl_compositor_interface, version,
-                                      kCompositorVersion);
+    compositor_ =
+        Bind<wl_compositor>(registry, name, wl_compositor_interface, version, kCompositorVersion);
   } else if (Is(interface, wl_shm_interface)) {
     shm_ = Bind<wl_shm>(registry, name, wl_shm_interface, version, 1);
   } else if (Is(interface, wl_seat_interface) && seat_ == nullptr) {
     seat_ = Bind<wl_seat>(registry, name, wl_seat_interface, version, kSeatVersion);
     wl_seat_add_listener(seat_, &kSeatListener, this);
   } else if (Is(interface, zwlr_layer_shell_v1_interface)) {
-    layerShell_ = Bind<zwlr_layer_shell_v1>(registry, name, zwlr_layer_shell_v1_interface,
-                                            version, kLayerShellVersion);
+    layerShell_ = Bind<zwlr_layer_shell_v1>(registry, name, zwlr_layer_shell_v1_interface, version,
+                                            kLayerShellVersion);
   } else if (Is(interface, zxdg_output_manager_v1_interface)) {
     xdgOutputManager_ = Bind<zxdg_output_manager_v1>(
         registry, name, zxdg_output_manager_v1_interface, version, kXdgOutputVersion);
@@ -244,9 +244,9 @@ std::vector<OutputArea> WaylandConnection::outputAreas() const {
   std::vector<OutputArea> areas;
   for (const auto& o : outputs_) {
     const int s = o->scale;
-    areas.push_back({{o->logical.x() * s, o->logical.y() * s, o->logical.width() * s,
-                      o->logical.height() * s},
-                     s});
+    areas.push_back(
+        {{o->logical.x() * s, o->logical.y() * s, o->logical.width() * s, o->logical.height() * s},
+         s});
   }
   return areas;
 }
@@ -326,8 +326,8 @@ wl_buffer* WaylandConnection::makeBuffer(const QImage& picture) {
   // The compositor maps the file itself: ours is not needed once the pixels are in.
   munmap(memory, size);
   wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<std::int32_t>(size));
-  wl_buffer* buffer =
-      wl_shm_pool_create_buffer(pool, 0, image.width(), image.height(), stride, WL_SHM_FORMAT_ARGB8888);
+  wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, image.width(), image.height(), stride,
+                                                WL_SHM_FORMAT_ARGB8888);
   wl_shm_pool_destroy(pool);
   close(fd);
   wl_buffer_add_listener(buffer, &kBufferListener, nullptr);
