@@ -44,26 +44,10 @@ shows() {
   return 1
 }
 
-# The tray: a StatusNotifier host, as a bar would run one. item is "SERVICE PATH" of the
-# program's item once it has registered.
-"$watcher_exe" >"$work/watcher.log" 2>&1 &
-pids+=($!)
-item() { sed -n 's/^registered \([^ ]*\) \([^ ]*\).*/\1 \2/p' "$work/watcher.log" | tail -n 1; }
-# menu_click LABEL: what a host does when its menu entry LABEL is clicked.
-menu_click() {
-  local it service menu id
-  it=$(item)
-  service=${it% *}
-  menu=$(sed -n 's/^item .* menu=\([^ ]*\).*/\1/p' "$work/watcher.log" | tail -n 1)
-  [ -n "$menu" ] || return 1
-  id=$(gdbus call --session --dest "$service" --object-path "$menu" \
-    --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]' |
-    python3 -c 'import re, sys; m = re.search(r"\((\d+), \{[^{}]*'\''label'\'': <'\''" + re.escape(sys.argv[1]) + "'\''>", sys.stdin.read()); print(m.group(1) if m else "")' "$1")
-  [ -n "$id" ] || return 1
-  gdbus call --session --dest "$service" --object-path "$menu" \
-    --method com.canonical.dbusmenu.Event -- "$id" clicked '<0>' 0 >/dev/null
-}
-registered() { [ "$(grep -c '^registered ' "$work/watcher.log")" -ge "$1" ]; }
+# The tray: a StatusNotifier host, as a bar would run one.
+# shellcheck source=../support/sni-host.sh
+source "$(dirname "$0")/../support/sni-host.sh"
+start_sni_host "$watcher_exe"
 # start_program: the program in the background, as app; waits for its tray item.
 start_program() {
   "$exe" >>"$work/app.log" 2>&1 &

@@ -8,6 +8,11 @@
 // Compositors blend by per-pixel alpha; a backdrop's whole-window opacity is multiplied into
 // its pixels. Input passes through the see-through pixels (the surface's input region).
 //
+// How a compositor stacks two surfaces of one layer is its own choice (sway 1.7 puts the newer
+// one below, later versions above), so a backdrop whose widget is shown is a subsurface of the
+// widget's surface placed below it, which every compositor stacks the same way; a backdrop
+// alone is a layer surface of its own.
+//
 // Move mode has no window manager to ask for a frame: the layer draws its own around the
 // picture, into the same buffer, and moves or resizes the surface itself while the user drags
 // the caption bar or an edge.
@@ -78,7 +83,7 @@ class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
   }
 
   bool shown() const { return shown_; }
-  bool hasSurface() const { return layer_ != nullptr; }
+  bool hasSurface() const { return surface_ != nullptr; }
 
   void showSurface() {
     if (shown_) return;
@@ -100,7 +105,17 @@ class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
 
   // Places the surface at its rectangle again and hands it the content anew.
   void refresh() {
-    if (layer_ == nullptr) return;
+    if (surface_ == nullptr) return;
+    if (host() != host_) {
+      remakeSurface();
+      return;
+    }
+    if (subsurface_ != nullptr) {
+      placeOnHost();
+      commitContent();
+      host_->commitSurface();
+      return;
+    }
     const LayerPlacement p = PlaceOnOutput(ToPixels(surfaceRect()), c_.outputAreas());
     if (p.output != outputIndex_ || outputOf(p) != output_) {
       remakeSurface();
@@ -111,6 +126,20 @@ class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
                                    static_cast<std::uint32_t>(p.height));
     zwlr_layer_surface_v1_set_margin(layer_, p.top, 0, 0, p.left);
     commitContent();
+  }
+
+  // A subsurface's place on its host: taken at the host's next commit.
+  void placeOnHost() {
+    if (subsurface_ == nullptr) return;
+    const int s = std::max(1, scale());
+    const QPoint offset = surfaceRect().topLeft() - host_->surfaceRect().topLeft();
+    wl_subsurface_set_position(subsurface_, offset.x() / s, offset.y() / s);
+  }
+
+  void commitSurface() {
+    if (surface_ == nullptr) return;
+    wl_surface_commit(surface_);
+    c_.flush();
   }
 
   void configured(std::uint32_t serial) {
@@ -126,7 +155,7 @@ class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
   }
 
   void outputsChanged() override {
-    if (!shown_) return;
+    if (!shown_ || subsurface_ != nullptr) return;  // a subsurface follows its host
     if (layer_ == nullptr) {
       makeSurface();
     } else {
@@ -141,8 +170,14 @@ class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
   virtual QImage content() = 0;
   // The pixels that take the pointer, in the content's coordinates; nullopt for all of them.
   virtual std::optional<std::vector<PixelRect>> inputArea(const QImage& content) = 0;
-  // A surface of this window was just made (to stack it with its partner).
+  // The shown window whose surface this one rides on as a subsurface; nullptr for a surface of
+  // its own on the layer.
+  virtual LayerWindow* host() { return nullptr; }
+  // This window's surface was just made, or is about to go.
   virtual void surfaceMade() {}
+  virtual void surfaceGoing() {}
+  // Just before the surface's commit.
+  virtual void beforeCommit() {}
 
   // Device pixels per surface coordinate on the surface's output.
   int scale() const {
@@ -160,6 +195,10 @@ class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
   }
 
   void makeSurface() {
+    if (LayerWindow* h = host(); h != nullptr && h->surface_ != nullptr) {
+      makeSubsurface(*h);
+      return;
+    }
     if (c_.outputs().empty()) return;  // made when an output comes
     placement_ = PlaceOnOutput(ToPixels(surfaceRect()), c_.outputAreas());
     outputIndex_ = placement_.output;
@@ -183,19 +222,40 @@ class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
     surfaceMade();
   }
 
+  void makeSubsurface(LayerWindow& h) {
+    host_ = &h;
+    outputIndex_ = h.outputIndex_;
+    output_ = h.output_;
+    surface_ = wl_compositor_create_surface(c_.compositor());
+    subsurface_ = wl_subcompositor_get_subsurface(c_.subcompositor(), surface_, h.surface_);
+    wl_subsurface_place_below(subsurface_, h.surface_);
+    // Its own content shows at its own commits; only the place waits for the host's.
+    wl_subsurface_set_desync(subsurface_);
+    c_.addPointerSink(surface_, this);
+    configured_ = true;
+    placeOnHost();
+    commitContent();
+    h.commitSurface();
+  }
+
   void destroySurface() {
-    if (layer_ == nullptr) return;
+    if (surface_ == nullptr) return;
+    surfaceGoing();
     c_.removePointerSink(surface_);
-    zwlr_layer_surface_v1_destroy(layer_);
+    if (layer_ != nullptr) zwlr_layer_surface_v1_destroy(layer_);
+    if (subsurface_ != nullptr) wl_subsurface_destroy(subsurface_);
     wl_surface_destroy(surface_);
     layer_ = nullptr;
+    subsurface_ = nullptr;
+    host_ = nullptr;
     surface_ = nullptr;
     configured_ = false;
+    inputSent_ = false;
     c_.flush();
   }
 
   void commitContent() {
-    if (layer_ == nullptr || !configured_) return;
+    if (surface_ == nullptr || !configured_) return;
     const int s = std::max(1, scale());
     QImage image = content();
     if (image.isNull()) return;
@@ -212,27 +272,38 @@ class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
     wl_surface_set_buffer_scale(surface_, s);
     wl_surface_attach(surface_, buffer, 0, 0);
     wl_surface_damage_buffer(surface_, 0, 0, image.width(), image.height());
-    const std::optional<std::vector<PixelRect>> input = inputArea(image);
+    std::optional<std::vector<PixelRect>> input = inputArea(image);
     if (input.has_value()) {
-      std::vector<PixelRect> logical;
-      for (const PixelRect& r : *input) {
-        logical.push_back({r.x / s, r.y / s, (r.width + s - 1) / s, (r.height + s - 1) / s});
+      for (PixelRect& r : *input) {
+        r = {r.x / s, r.y / s, (r.width + s - 1) / s, (r.height + s - 1) / s};
       }
-      wl_region* region = c_.makeRegion(logical);
-      wl_surface_set_input_region(surface_, region);
-      wl_region_destroy(region);
-    } else {
-      wl_surface_set_input_region(surface_, nullptr);
     }
+    // A clock's new second seldom changes what takes the pointer: the region is sent on change.
+    if (!inputSent_ || input != input_) {
+      if (input.has_value()) {
+        wl_region* region = c_.makeRegion(*input);
+        wl_surface_set_input_region(surface_, region);
+        wl_region_destroy(region);
+      } else {
+        wl_surface_set_input_region(surface_, nullptr);
+      }
+      input_ = std::move(input);
+      inputSent_ = true;
+    }
+    beforeCommit();
     wl_surface_commit(surface_);
     c_.flush();
   }
 
   wl_surface* surface_ = nullptr;
   zwlr_layer_surface_v1* layer_ = nullptr;
+  wl_subsurface* subsurface_ = nullptr;
+  LayerWindow* host_ = nullptr;
   wl_output* output_ = nullptr;
   int outputIndex_ = -1;
   LayerPlacement placement_;
+  std::optional<std::vector<PixelRect>> input_;
+  bool inputSent_ = false;
   bool configured_ = false;
   bool shown_ = false;
 };
@@ -314,7 +385,7 @@ class LayerBackdropWindow final : public DesktopBackdropWindow, public LayerWind
     }
     return rects;
   }
-  void surfaceMade() override;
+  LayerWindow* host() override;
 
  private:
   QRect geometry_;
@@ -329,6 +400,7 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
   LayerWidgetWindow(WaylandConnection& c, QString caption)
       : LayerWindow(c), caption_(std::move(caption)) {}
   ~LayerWidgetWindow() override {
+    hideSurface();  // while this class still hears it: a backdrop on it moves off first
     if (backdrop_ != nullptr) backdrop_->removeDependent(this);
   }
 
@@ -362,14 +434,38 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
   bool seeThrough() const override { return seeThrough_; }
 
   void setBackdrop(DesktopBackdropWindow* backdrop) override {
-    if (backdrop_ != nullptr) backdrop_->removeDependent(this);
+    if (backdrop_ != nullptr) {
+      backdrop_->removeDependent(this);
+      backdrop_->refresh();  // off this surface, onto a layer surface of its own
+    }
     backdrop_ = dynamic_cast<LayerBackdropWindow*>(backdrop);
-    if (backdrop_ != nullptr) backdrop_->addDependent(this);
+    if (backdrop_ != nullptr) {
+      backdrop_->addDependent(this);
+      backdrop_->refresh();
+    }
   }
   void forgetBackdrop() { backdrop_ = nullptr; }
 
   WidgetBlending blending() const override { return WidgetBlending::PerPixelAlpha; }
   unsigned long long nativeWindow() const override { return 0; }
+
+  // The shown backdrop moves onto this window's new surface, or off the one about to go.
+  void surfaceMade() override {
+    if (backdrop_ != nullptr) backdrop_->remakeSurface();
+  }
+  void surfaceGoing() override {
+    if (backdrop_ != nullptr && backdrop_->hasSurface()) {
+      hostGoing_ = true;
+      backdrop_->remakeSurface();
+      hostGoing_ = false;
+    }
+  }
+  bool hostGoing() const { return hostGoing_; }
+  // The backdrop's place on this surface goes with this commit (the picture moved or the frame
+  // came or went).
+  void beforeCommit() override {
+    if (backdrop_ != nullptr) backdrop_->placeOnHost();
+  }
 
   void pointerMoved(double x, double y) override {
     if (!drag_.has_value()) return;
@@ -521,6 +617,7 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
   bool moveMode_ = false;
   bool seeThrough_ = true;
   bool pressedOnClose_ = false;
+  bool hostGoing_ = false;
   std::optional<Drag> drag_;
   LayerBackdropWindow* backdrop_ = nullptr;
 };
@@ -529,9 +626,11 @@ LayerBackdropWindow::~LayerBackdropWindow() {
   for (LayerWidgetWindow* w : dependents_) w->forgetBackdrop();
 }
 
-void LayerBackdropWindow::surfaceMade() {
-  // A backdrop made (again) after its widget would lie above it: the widget is made anew.
-  for (LayerWidgetWindow* w : dependents_) w->remakeSurface();
+LayerWindow* LayerBackdropWindow::host() {
+  for (LayerWidgetWindow* w : dependents_) {
+    if (w->hasSurface() && !w->hostGoing()) return w;
+  }
+  return nullptr;
 }
 
 }  // namespace

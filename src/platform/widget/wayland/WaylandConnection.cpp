@@ -1,6 +1,7 @@
 #include "platform/widget/wayland/WaylandConnection.h"
 
 #include <linux/input-event-codes.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -142,7 +144,8 @@ WaylandConnection* WaylandConnection::Instance() {
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) return nullptr;
     auto* c = new WaylandConnection(display);
-    if (c->compositor_ == nullptr || c->shm_ == nullptr || c->layerShell_ == nullptr) {
+    if (c->compositor_ == nullptr || c->subcompositor_ == nullptr || c->shm_ == nullptr ||
+        c->layerShell_ == nullptr) {
       // GNOME's mutter, weston: no layer shell; the X11 windows through Xwayland serve there.
       delete c->notifier_;
       wl_display_disconnect(display);
@@ -178,7 +181,7 @@ void WaylandConnection::readEvents() {
 }
 
 void WaylandConnection::flush() {
-  wl_display_flush(display_);
+  flushAll();
 }
 
 void WaylandConnection::roundtrip() {
@@ -190,6 +193,8 @@ void WaylandConnection::globalAdded(wl_registry* registry, std::uint32_t name,
   if (Is(interface, wl_compositor_interface)) {
     compositor_ =
         Bind<wl_compositor>(registry, name, wl_compositor_interface, version, kCompositorVersion);
+  } else if (Is(interface, wl_subcompositor_interface)) {
+    subcompositor_ = Bind<wl_subcompositor>(registry, name, wl_subcompositor_interface, version, 1);
   } else if (Is(interface, wl_shm_interface)) {
     shm_ = Bind<wl_shm>(registry, name, wl_shm_interface, version, 1);
   } else if (Is(interface, wl_seat_interface) && seat_ == nullptr) {
@@ -336,8 +341,24 @@ wl_buffer* WaylandConnection::makeBuffer(const QImage& picture) {
 
 wl_region* WaylandConnection::makeRegion(const std::vector<PixelRect>& rects) {
   wl_region* region = wl_compositor_create_region(compositor_);
-  for (const PixelRect& r : rects) wl_region_add(region, r.x, r.y, r.width, r.height);
+  // The shape of a text is thousands of rectangles: more requests than the socket takes at
+  // once, and libwayland gives up the connection when its buffer cannot be sent. Sent in parts.
+  std::size_t queued = 0;
+  for (const PixelRect& r : rects) {
+    wl_region_add(region, r.x, r.y, r.width, r.height);
+    if (++queued == 128) {
+      flushAll();
+      queued = 0;
+    }
+  }
   return region;
+}
+
+void WaylandConnection::flushAll() {
+  while (wl_display_flush(display_) < 0 && errno == EAGAIN) {
+    pollfd fd{wl_display_get_fd(display_), POLLOUT, 0};
+    if (poll(&fd, 1, 1000) <= 0) return;  // a compositor that stopped reading
+  }
 }
 
 }  // namespace tapestra::widget

@@ -64,6 +64,7 @@ class WaylandConnection {
 
   wl_display* display() const { return display_; }
   wl_compositor* compositor() const { return compositor_; }
+  wl_subcompositor* subcompositor() const { return subcompositor_; }
   zwlr_layer_shell_v1* layerShell() const { return layerShell_; }
 
   // The outputs in the widget layer's device pixels (logical place × scale, like Qt's screens).
@@ -100,10 +101,13 @@ class WaylandConnection {
  private:
   explicit WaylandConnection(wl_display* display);
   void readEvents();
+  // Sends everything queued, waiting while the socket is full.
+  void flushAll();
 
   wl_display* display_;
   wl_registry* registry_ = nullptr;
   wl_compositor* compositor_ = nullptr;
+  wl_subcompositor* subcompositor_ = nullptr;
   wl_shm* shm_ = nullptr;
   wl_seat* seat_ = nullptr;
   wl_pointer* pointer_ = nullptr;
