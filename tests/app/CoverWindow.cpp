@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   palette.setColor(QPalette::Window, QColor(QString::fromLocal8Bit(argc > 1 ? argv[1] : "white")));
   window.setPalette(palette);
   window.setAutoFillBackground(true);
-  window.resize(200, 150);
-  window.show();
+  // As large as the desktop lets it be, where a window is not tiled anyway.
+  window.showMaximized();
   return QApplication::exec();
 }

@@ -6,11 +6,15 @@
 # monitors; without the AppIndicator extension there is no tray, so a second start brings up
 # the commands window, and a click on its 次画像 button puts the second picture on the screen.
 # Restarted with モニターごとに別の画像: one spanned picture with the third picture on the left
-# monitor and the fourth on the right one. Widgets are not looked at here yet. Skipped (77)
-# when GNOME Shell is not installed.
+# monitor and the fourth on the right one. Restarted with the desktop calendar: mutter has no
+# layer shell, so it is the X11 desktop window through the shell's Xwayland, drawn over the
+# background, see-through between its digits, and below an ordinary window even after a click
+# on it. Skipped (77) when GNOME Shell is not installed.
 set -u
-exe=${1:?usage: gnome_wallpaper_test.sh path/to/tapestra path/to/shell_control}
-control=${2:?usage: gnome_wallpaper_test.sh path/to/tapestra path/to/shell_control}
+usage="usage: gnome_wallpaper_test.sh path/to/tapestra path/to/shell_control path/to/cover_window"
+exe=${1:?$usage}
+control=${2:?$usage}
+cover_exe=${3:?$usage}
 # shellcheck source=../support/common.sh
 source "$(dirname "$0")/../support/common.sh"
 require_tools gnome-shell dbus-daemon gdbus gsettings sqlite3 timeout /usr/bin/convert
@@ -150,6 +154,43 @@ check "picture-uri names a picture of its own composing" bash -c \
   "gsettings get org.gnome.desktop.background picture-uri | grep -q \"^'file://$XDG_CONFIG_HOME/ZENTRO/Tapestra/\""
 check "the shell draws the third picture on the left, the fourth on the right" \
   draws "$blue" "$yellow"
+check "SIGTERM ends the program" stop_program
+
+# 3. The calendar, on the first picture at 100,150 on the left monitor. The shell's Xwayland
+# serves X11 programs as in a user's session: its display and key from the shell.
+export DISPLAY
+DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$work/shell.log" | head -n 1)
+XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+export XAUTHORITY
+write_rotation "$XDG_CONFIG_HOME" 0 0
+sed -i 's/^\[Main\]/[Main]\nShowCalendar=1/' "$XDG_CONFIG_HOME/ZENTRO/Tapestra/tapestra.ini"
+printf 'CalendarTransparentValue=100\n[Calendar]\nLeft=100\nTop=150\nWidth=384\nHeight=216\n' \
+  >>"$XDG_CONFIG_HOME/ZENTRO/Tapestra/tapestra.ini"
+"$exe" >>"$work/app.log" 2>&1 &
+app=$!
+pids+=("$app")
+# calendar_shows: drawn at its place, the background seen below its last row and between days.
+calendar_shows() {
+  screen_shot &&
+    [ "$(/usr/bin/convert "$work/screen.png" -crop 384x216+100+150 +repage -format %k info:)" -gt 1 ] &&
+    [ "$(colour_in "$work/screen.png" 110 355)" = "$red" ] &&
+    [ "$(colour_in "$work/screen.png" 153 240)" = "$red" ]
+}
+check "the calendar shows at its place, see-through between its digits" wait_for 10 calendar_shows
+"$control" click 180 240
+"$cover_exe" lime >"$work/cover.log" 2>&1 &
+cover=$!
+pids+=("$cover")
+only_cover() {
+  screen_shot &&
+    [ "$(/usr/bin/convert "$work/screen.png" -crop 384x216+100+150 +repage -format %k info:)" = 1 ] &&
+    [ "$(colour_in "$work/screen.png" 300 250)" = "$lime" ]
+}
+check "clicked, then an ordinary window over it: the window hides it" wait_for 10 only_cover
+"$control" click 180 240
+check "a click where it lies leaves it below the window" only_cover
+kill "$cover"
+check "the window gone: the calendar shows again" wait_for 10 calendar_shows
 check "SIGTERM ends the program" stop_program
 
 [ "$failures" -eq 0 ] || {
