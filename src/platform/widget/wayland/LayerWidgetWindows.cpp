@@ -494,18 +494,20 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
     }
     const unsigned part =
         HitFrame(local.x(), local.y(), geometry_.width(), geometry_.height(), kFrame, resizable());
+    // Any button ends a drag: sway 1.7 can lose the release when a surface commits during the
+    // press, and the picture must not go on following the pointer then.
+    if (drag_.has_value()) {
+      const bool moved = drag_->moved;
+      drag_.reset();
+      if (moved && onMoved) onMoved(geometry_);
+      if (!pressed) return;
+    }
     if (pressed) {
       if (button == BTN_LEFT && part != kFramePicture && part != kFrameClose &&
           part != kFrameNowhere) {
         drag_ = Drag{part, geometry_, onScreen(x, y), false};
       }
       pressedOnClose_ = button == BTN_LEFT && part == kFrameClose;
-      return;
-    }
-    if (drag_.has_value()) {
-      const bool moved = drag_->moved;
-      drag_.reset();
-      if (moved && onMoved) onMoved(geometry_);
       return;
     }
     if (pressedOnClose_ && part == kFrameClose) {
