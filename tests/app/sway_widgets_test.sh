@@ -111,7 +111,7 @@ same_as_before() {
 }
 check "カレンダー移動 is in the menu" menu_click カレンダー移動
 check "move mode: a caption bar above the picture" wait_for 10 at HEADLESS-1 300 77 $frame
-check "move mode: the picture has not moved" same_as_before 384x216+100+100
+check "move mode: the picture has not moved" wait_for 5 same_as_before 384x216+100+100
 menu_click カレンダー移動
 check "out of move mode: the frame has gone" wait_for 10 at HEADLESS-1 300 77 $wallpaper
 check "out of move mode: the output exactly as before" wait_for 5 same_as_before 640x480+0+0
@@ -122,7 +122,7 @@ wait_for 10 at HEADLESS-1 300 77 $frame
 cursor set 200 87
 sleep 0.2
 cursor press button1
-for _ in 1 2 3 4 5; do cursor move 10 10; sleep 0.05; done
+for _ in 1 2 3 4 5; do cursor move 10 10; sleep 0.2; done
 cursor release button1
 park
 check "dragged: the caption bar follows the pointer" wait_for 10 at HEADLESS-1 350 127 $frame

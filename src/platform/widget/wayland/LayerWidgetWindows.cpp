@@ -149,9 +149,8 @@ class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
   }
 
   void closed() {
-    // The output went away: a new surface on one of the others, when there is one.
+    // Its output went away: the outputs' change that follows makes a new surface on another.
     destroySurface();
-    if (shown_ && !c_.outputs().empty()) makeSurface();
   }
 
   void outputsChanged() override {
