@@ -93,7 +93,12 @@ INSTANTIATE_TEST_SUITE_P(Styles, WindowsPlacement,
                                            PlacementCase{3, "0", "1", false},
                                            PlacementCase{4, "0", "0", false},
                                            PlacementCase{5, "18", "0", false},
-                                           PlacementCase{6, "0", "0", true}),
+                                           PlacementCase{6, "0", "0", true},
+                                           // 320 × 200 is under half the screen: tiled,
+                                           // the picture itself, or a composed tile (9).
+                                           PlacementCase{7, "0", "1", false},
+                                           PlacementCase{8, "0", "1", false},
+                                           PlacementCase{9, "0", "1", true}),
                          [](const ::testing::TestParamInfo<PlacementCase>& info) {
                            return "Style" + std::to_string(info.param.style);
                          });

@@ -8,6 +8,7 @@
 
 #include "platform/system/DataFolder.h"
 #include "platform/system/FileBytes.h"
+#include "platform/system/IniFile.h"
 #include "platform/system/Utf8Path.h"
 #include "platform/system/win/NamedMutex.h"
 #include "platform/system/win/WideText.h"
@@ -62,6 +63,20 @@ TEST_F(JapanesePaths, ConfigurationIsReplacedWholeAndReadBack) {
   int files = 0;
   for (const auto& e : fs::directory_iterator(Utf8Path(folder()))) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+// The configuration as the program writes it: a section replaced, the file saved in one step
+// under the data folder, read back by a fresh reader.
+TEST_F(JapanesePaths, ConfigurationFileRoundTrips) {
+  const std::string data = DataFolderIn(folder());
+  PrepareDataFolder(data);
+  IniFile ini(data + "Tapestra.ini");
+  ini.replaceSection("Pictures", {{"0", "C:\\写真\\夕焼け.jpg"}, {"1", "D:\\海.bmp"}});
+  std::string error;
+  ASSERT_TRUE(ini.save(&error)) << error;
+  const IniFile again(data + "Tapestra.ini");
+  EXPECT_EQ(again.readString("pictures", "0", ""), "C:\\写真\\夕焼け.jpg");
+  EXPECT_EQ(again.readString("Pictures", "1", ""), "D:\\海.bmp");
 }
 
 TEST_F(JapanesePaths, MissingFileIsEmptyAndReadable) {
