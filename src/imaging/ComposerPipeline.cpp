@@ -414,9 +414,7 @@ bool RunComposition(Composition& c, const Bitmap24& src, Produce&& produce) {
   } catch (const std::system_error&) {
     return false;
   }
-  const bool ok = produce([&](int rows) {
-    available.store(rows);
-  });
+  const bool ok = produce([&](int rows) { available.store(rows); });
   if (!ok) {
     available.store(-1);
     helper.join();

@@ -31,7 +31,8 @@ status=0
 ctest --test-dir build-windows --output-on-failure -j "$(nproc)" || status=1
 
 if [ -x "$linux/tools/tapestra-calendar" ]; then
-  bash tools/windows/compare-tools.sh "$PWD/build-windows/tools" "$PWD/$linux/tools" || status=1
+  linux=$(cd "$linux" && pwd)
+  bash tools/windows/compare-tools.sh "$PWD/build-windows/tools" "$linux/tools" || status=1
 else
   echo "test.sh: no Linux tools in $linux/tools; the comparison with them is skipped"
 fi
