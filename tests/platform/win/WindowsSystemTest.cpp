@@ -126,5 +126,38 @@ TEST(NamedMutexTest, SecondHolderIsRefusedUntilTheFirstEnds) {
   EXPECT_TRUE(later.acquire());
 }
 
+// mutex_probe.exe, built beside this program, started with the name; its exit status.
+DWORD RunProbe(const std::string& name) {
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring probe(self, length);
+  probe = probe.substr(0, probe.find_last_of(L"\\/") + 1) + L"mutex_probe.exe";
+  std::wstring command = L"\"" + probe + L"\" " + Widen(name);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(probe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return 99;
+  }
+  WaitForSingleObject(process.hProcess, 30000);
+  DWORD status = 98;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return status;
+}
+
+// A second process ends at once while the first holds the name, and gets it once that is gone.
+TEST(NamedMutexTest, SecondProcessEndsWhileTheFirstRuns) {
+  const std::string name = "tapestra-probe-" + std::to_string(GetCurrentProcessId());
+  {
+    NamedMutex first(name);
+    ASSERT_TRUE(first.acquire());
+    EXPECT_EQ(RunProbe(name), 1u);
+  }
+  EXPECT_EQ(RunProbe(name), 0u);
+}
+
 }  // namespace
 }  // namespace tapestra
