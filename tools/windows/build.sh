@@ -23,6 +23,11 @@ for arg in "$@"; do
   esac
 done
 
+if [ "$with_qt" = 1 ] && [ ! -f tools/windows/build-qt.sh ]; then
+  echo "tools/windows/build-qt.sh is missing: the Qt build for Windows is not in this tree" >&2
+  exit 1
+fi
+
 cache=${TAPESTRA_WINDOWS_CACHE:-$HOME/.cache/tapestra-windows}
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd)
@@ -138,10 +143,6 @@ build_googletest
 configure=(-S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPESTRA_WERROR=ON
   -DTAPESTRA_BUILD_BENCH=OFF -DTAPESTRA_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix")
 if [ "$with_qt" = 1 ]; then
-  if [ ! -f tools/windows/build-qt.sh ]; then
-    echo "tools/windows/build-qt.sh is missing: the Qt build for Windows is not in this tree" >&2
-    exit 1
-  fi
   bash tools/windows/build-qt.sh "$cache"
   PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig "$cache/qt6/bin/qt-cmake" "${configure[@]}" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DTAPESTRA_WINDOWS_QT=ON
