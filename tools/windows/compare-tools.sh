@@ -72,6 +72,10 @@ PY
 compare tapestra-exif "$work/photo.jpg"
 compare tapestra-exif "$work/photo.jpg" --transcode SJIS
 compare tapestra-exif "$work/plain.jpg"
+# A file name in Japanese: the argument reaches the Windows tool as UTF-8, the file system as
+# UTF-16.
+cp "$work/photo.jpg" "$work/夕焼けの写真.jpg"
+compare tapestra-exif "$work/夕焼けの写真.jpg"
 
 # Compose: the imaging functions and whole wallpaper changes; the pictures written must match.
 /usr/bin/convert -size 320x200 gradient:red-blue -type TrueColor "BMP3:$work/picture.bmp"
