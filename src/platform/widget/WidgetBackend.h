@@ -1,8 +1,8 @@
 #pragma once
 
-// The native backend of the widget layer, chosen by the build (x11/ on X11 systems). Each
-// factory returns nullptr where it cannot serve (another Qt platform, no display), and the
-// in-memory backend takes over.
+// The native backend of the widget layer, chosen by the build (x11/ on X11 systems, win/ on
+// Windows). Each factory returns nullptr where it cannot serve (another Qt platform, no display),
+// and the in-memory backend takes over.
 
 #include <memory>
 
