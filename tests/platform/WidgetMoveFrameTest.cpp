@@ -19,8 +19,8 @@ TEST(FrameZoneTest, EveryPartOfTheFrame) {
   };
   const Case cases[] = {
       {50, 50, FrameZone::Picture, FrameZone::Picture},
-      {4, 24, FrameZone::Picture, FrameZone::Picture},    // the picture's first pixel
-      {95, 75, FrameZone::Picture, FrameZone::Picture},   // and its last
+      {4, 24, FrameZone::Picture, FrameZone::Picture},   // the picture's first pixel
+      {95, 75, FrameZone::Picture, FrameZone::Picture},  // and its last
       {50, 10, FrameZone::Caption, FrameZone::Caption},
       {85, 10, FrameZone::Close, FrameZone::Close},
       {79, 10, FrameZone::Caption, FrameZone::Caption},   // just left of the close box
@@ -36,8 +36,7 @@ TEST(FrameZoneTest, EveryPartOfTheFrame) {
       {10, 10, FrameZone::Caption, FrameZone::Caption},  // inside the caption, off the borders
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FrameZoneAt(c.x, c.y, kW, kH, kBar, kTitle, true), c.resizable)
-        << c.x << "," << c.y;
+    EXPECT_EQ(FrameZoneAt(c.x, c.y, kW, kH, kBar, kTitle, true), c.resizable) << c.x << "," << c.y;
     EXPECT_EQ(FrameZoneAt(c.x, c.y, kW, kH, kBar, kTitle, false), c.fixed) << c.x << "," << c.y;
   }
   EXPECT_EQ(CloseBox(kW, kBar, kTitle), (FrameRect{80, 4, 16, 16}));

@@ -15,8 +15,8 @@ FrameZone FrameZoneAt(int x, int y, int width, int height, int barWidth, int tit
   if (x >= close.x && x < close.x + close.width && y >= close.y && y < close.y + close.height) {
     return FrameZone::Close;
   }
-  const bool inside = x >= barWidth && x < width - barWidth && y >= titleBarHeight &&
-                      y < height - barWidth;
+  const bool inside =
+      x >= barWidth && x < width - barWidth && y >= titleBarHeight && y < height - barWidth;
   if (inside) return FrameZone::Picture;
   if (!resizable) return FrameZone::Caption;
 
@@ -41,14 +41,14 @@ FrameRect DraggedRect(const FrameRect& start, FrameZone zone, int dx, int dy, in
   if (zone == FrameZone::Caption) return {start.x + dx, start.y + dy, start.width, start.height};
   int left = start.x, top = start.y;
   int right = start.x + start.width, bottom = start.y + start.height;
-  const bool movesLeft = zone == FrameZone::Left || zone == FrameZone::TopLeft ||
-                         zone == FrameZone::BottomLeft;
-  const bool movesRight = zone == FrameZone::Right || zone == FrameZone::TopRight ||
-                          zone == FrameZone::BottomRight;
-  const bool movesTop = zone == FrameZone::Top || zone == FrameZone::TopLeft ||
-                        zone == FrameZone::TopRight;
-  const bool movesBottom = zone == FrameZone::Bottom || zone == FrameZone::BottomLeft ||
-                           zone == FrameZone::BottomRight;
+  const bool movesLeft =
+      zone == FrameZone::Left || zone == FrameZone::TopLeft || zone == FrameZone::BottomLeft;
+  const bool movesRight =
+      zone == FrameZone::Right || zone == FrameZone::TopRight || zone == FrameZone::BottomRight;
+  const bool movesTop =
+      zone == FrameZone::Top || zone == FrameZone::TopLeft || zone == FrameZone::TopRight;
+  const bool movesBottom =
+      zone == FrameZone::Bottom || zone == FrameZone::BottomLeft || zone == FrameZone::BottomRight;
   if (movesLeft) left = std::min(left + dx, right - minWidth);
   if (movesRight) right = std::max(right + dx, left + minWidth);
   if (movesTop) top = std::min(top + dy, bottom - minHeight);

@@ -3,11 +3,11 @@
 // icon is made once the notification area exists (a program started with the session can come
 // before the shell) and Qt brings it back when the shell restarts.
 
+#include "platform/qt/TrayWatch.h"
+
 #include <QMenu>
 #include <iostream>
 #include <utility>
-
-#include "platform/qt/TrayWatch.h"
 
 namespace tapestra {
 

@@ -311,8 +311,7 @@ class WinBackdropWindow final : public DesktopBackdropWindow, public WinDesktopW
 
 class WinWidgetWindow final : public DesktopWidgetWindow, public WinDesktopWindow {
  public:
-  explicit WinWidgetWindow(const QString& caption)
-      : WinDesktopWindow(caption), caption_(caption) {}
+  explicit WinWidgetWindow(const QString& caption) : WinDesktopWindow(caption), caption_(caption) {}
   ~WinWidgetWindow() override {
     if (backdrop_ != nullptr) backdrop_->removeDependent(this);
   }
@@ -388,8 +387,8 @@ class WinWidgetWindow final : public DesktopWidgetWindow, public WinDesktopWindo
   LRESULT hitTest(const QPoint& at) override {
     if (moveMode_) {
       const QRect r = windowRect();
-      if (FrameZoneAt(at.x(), at.y(), r.width(), r.height(), kFrame.barWidth,
-                      kFrame.titleBarHeight, resizable()) != FrameZone::Picture) {
+      if (FrameZoneAt(at.x(), at.y(), r.width(), r.height(), kFrame.barWidth, kFrame.titleBarHeight,
+                      resizable()) != FrameZone::Picture) {
         return HTCLIENT;
       }
     }
@@ -454,8 +453,8 @@ class WinWidgetWindow final : public DesktopWidgetWindow, public WinDesktopWindo
     const int minOuter = 2 * kFrame.barWidth + kMinPicture;
     const QRect outer = ToQt(DraggedRect(ToFrame(dragStart_), dragZone_, d.x(), d.y(), minOuter,
                                          kFrame.titleBarHeight + kFrame.barWidth + kMinPicture));
-    const QRect frameless = outer.adjusted(kFrame.barWidth, kFrame.titleBarHeight,
-                                           -kFrame.barWidth, -kFrame.barWidth);
+    const QRect frameless =
+        outer.adjusted(kFrame.barWidth, kFrame.titleBarHeight, -kFrame.barWidth, -kFrame.barWidth);
     if (frameless == geometry_) return;
     const bool resized = frameless.size() != geometry_.size();
     geometry_ = frameless;
@@ -481,8 +480,7 @@ class WinWidgetWindow final : public DesktopWidgetWindow, public WinDesktopWindo
     QPoint inPicture = at;
     if (moveMode_) {
       const FrameZone zone = zoneAt(at);
-      if (zone == FrameZone::Close && button == Qt::LeftButton &&
-          dragZone_ == FrameZone::Close) {
+      if (zone == FrameZone::Close && button == Qt::LeftButton && dragZone_ == FrameZone::Close) {
         closeRequested();
         return;
       }
@@ -530,10 +528,10 @@ class WinWidgetWindow final : public DesktopWidgetWindow, public WinDesktopWindo
     painter.setRenderHint(QPainter::Antialiasing, false);
     // The picture's place: cleared, so see-through pixels stay see-through.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(QRect(kFrame.barWidth, kFrame.titleBarHeight,
-                           size.width() - 2 * kFrame.barWidth,
-                           size.height() - kFrame.titleBarHeight - kFrame.barWidth),
-                     Qt::transparent);
+    painter.fillRect(
+        QRect(kFrame.barWidth, kFrame.titleBarHeight, size.width() - 2 * kFrame.barWidth,
+              size.height() - kFrame.titleBarHeight - kFrame.barWidth),
+        Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
 
