@@ -21,7 +21,12 @@ option(TAPESTRA_HARDENING "Build with the distribution's hardening flags" ON)
 if(TAPESTRA_HARDENING AND NOT TAPESTRA_SANITIZE AND NOT TAPESTRA_FUZZ)
   target_compile_options(tapestra_options INTERFACE -fstack-protector-strong
     $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
-  target_link_options(tapestra_options INTERFACE LINKER:-z,relro,-z,now)
+  if(NOT WIN32)  # ELF's read-only relocations; Windows programs have no such step
+    target_link_options(tapestra_options INTERFACE LINKER:-z,relro,-z,now)
+  endif()
+  if(MINGW)  # mingw's C library has no canary or checked calls of its own: GCC's libssp does
+    target_link_libraries(tapestra_options INTERFACE ssp)
+  endif()
 endif()
 if(TAPESTRA_WERROR)
   target_compile_options(tapestra_options INTERFACE -Werror)

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tapestra needs: "build" (default) or "test" (build + test).
+# Installs the Debian packages Tapestra needs: "build" (default), "test" (everything) or one
+# other kind of tools/packages.txt alone ("windows": the cross build and Wine).
 set -euo pipefail
 kind=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "$kind" = test ]; then
   packages=$(awk '!/^#/ && NF {print $2}' "$here/packages.txt")
 else
-  packages=$(awk '$1 == "build" {print $2}' "$here/packages.txt")
+  packages=$(awk -v kind="$kind" '$1 == kind {print $2}' "$here/packages.txt")
 fi
 missing=$(for p in $packages; do dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || echo "$p"; done)
 [ -z "$missing" ] && exit 0

@@ -12,6 +12,7 @@
 #include "platform/picture/ExifOrientation.h"
 #include "platform/picture/PictureDecoder.h"
 #include "platform/system/FileBytes.h"
+#include "platform/system/Utf8Path.h"
 
 namespace tapestra {
 
@@ -46,7 +47,7 @@ void Paste(const Bitmap24& src, Bitmap24& dst, int x, int y) {
 
 bool FileExists(const std::string& fileName) {
   std::error_code ec;
-  const auto status = std::filesystem::status(fileName, ec);
+  const auto status = std::filesystem::status(Utf8Path(fileName), ec);
   return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
@@ -88,9 +89,9 @@ class MonitorShare : public Desktop {
 
 // "_WallPaper.bmp" → "_WallPaper.<n>.bmp": each monitor's composition keeps its own file.
 std::string MonitorFile(const std::string& composed, std::size_t n) {
-  std::filesystem::path p(composed);
-  p.replace_extension("." + std::to_string(n) + p.extension().string());
-  return p.string();
+  std::filesystem::path p = Utf8Path(composed);
+  p.replace_extension("." + std::to_string(n) + PathUtf8(p.extension()));
+  return PathUtf8(p);
 }
 
 }  // namespace

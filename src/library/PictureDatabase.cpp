@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "library/Schema.h"
+#include "platform/system/Utf8Path.h"
 
 namespace tapestra {
 
@@ -15,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path fsPath(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+  return Utf8Path(utf8);
 }
 
 bool defaultFileExists(const std::string& path) {

@@ -2,12 +2,11 @@
 
 // Files for the tests: a private temporary folder, and whole files read and written as bytes.
 
-#include <stdlib.h>  // mkdtemp
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,13 +17,20 @@ namespace tapestra::test {
 // A fresh folder of its own (several per test are fine), removed with everything in it.
 class TempDir {
  public:
+  // create_directory makes the folder only where none was, like mkdtemp (which Windows lacks).
   TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tapestra-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("cannot make a temporary folder");
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const auto candidate = std::filesystem::temp_directory_path() /
+                             ("tapestra-test-" + std::to_string(random() % 1000000000));
+      std::error_code ec;
+      if (std::filesystem::create_directory(candidate, ec)) {
+        path_ = candidate;
+        return;
+      }
     }
-    path_ = pattern;
+    throw std::runtime_error("cannot make a temporary folder");
   }
   ~TempDir() {
     // A test may have taken the write permission away to make a save fail.

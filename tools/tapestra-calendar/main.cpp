@@ -7,11 +7,11 @@
 //   tapestra-calendar special YYYY-MM-DD ENTRY...
 //   tapestra-calendar render YYYY-MM-DD WIDTHxHEIGHT OUT.png [--ini FILE]
 //
+// render draws with Qt; a build without Qt has the model commands only (Render.h).
+//
 // Exit status 0 when the command ran, 1 when a special-day entry is not made of numbers (or
 // the picture cannot be written), 2 for a malformed command.
 
-#include <QGuiApplication>
-#include <QImage>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +25,8 @@
 #include "calendar/CalendarLook.h"
 #include "calendar/UnitMakeCalendar.h"
 #include "core/Configuration.h"
-#include "platform/canvas/QImageCanvas.h"
 #include "platform/system/IniFile.h"
+#include "tapestra-calendar/Render.h"
 
 namespace {
 
@@ -132,33 +132,6 @@ int Special(TDateTime day, const std::vector<std::string>& entries) {
     std::cout << "true\t" << result.SpecialDayCaption << '\n';
   } else {
     std::cout << "false\n";
-  }
-  return 0;
-}
-
-int Render(int argc, char** argv, TDateTime today, int width, int height, const std::string& out,
-           const std::string& iniPath) {
-  // Settings, SpecialDays and Calendar as the program reads them; no file, the defaults.
-  const IniFile ini = iniPath.empty() ? IniFile::FromContent("", "") : IniFile(iniPath);
-  Settings settings;
-  MenuState menu;
-  std::vector<std::string> pictures;
-  ReadIni(ini, settings, menu, pictures);
-  // Only the look is used here; the screen size would give the window's default place.
-  const CalendarLook look = ReadCalendarSection(ini, {0, 0, width, height}).look;
-
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
-  QImageCanvas canvas(width, height);
-  const CalendarDrawing drawing = SetCalendar(canvas, today, look, CalendarOptionsFrom(settings));
-  if (!canvas.FlattenedOverWhite().save(QString::fromStdString(out), "PNG")) {
-    std::cerr << "tapestra-calendar: cannot write " << out << '\n';
-    return 1;
-  }
-  std::cout << "weeks " << static_cast<int>(drawing.Weeks) << '\n';
-  if (drawing.bad) {
-    std::cerr << drawing.bad->message << '\n';
-    return 1;
   }
   return 0;
 }

@@ -6,13 +6,11 @@
 //   tapestra-clock render HH:MM:SS OUT.png [--ini FILE] [--hands FILE]
 //   tapestra-clock dial N OUT.png
 //
+// render and dial draw with Qt; a build without Qt has hands and points only (Pictures.h).
 // Without --hands the Hands.dat shipped with the program is read; without --ini every
 // setting has its default. Exit status 0 when the command ran, 1 when it could not do its
 // work (a picture not written, no dial with that number), 2 for a malformed command.
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
@@ -23,11 +21,11 @@
 #include <vector>
 
 #include "clock/ClockDrawing.h"
-#include "clock/ClockPictures.h"
 #include "clock/ClockSettings.h"
 #include "clock/HandsData.h"
 #include "core/Configuration.h"
 #include "platform/system/IniFile.h"
+#include "tapestra-clock/Pictures.h"
 
 namespace {
 
@@ -119,7 +117,7 @@ bool Split(const std::vector<std::string>& args, const std::vector<std::string>&
 IniFile HandsFile(const Arguments& a) {
   const auto it = a.options.find("--hands");
   if (it != a.options.end()) return IniFile(it->second);
-  return IniFile::FromContent({}, ShippedHandsData().toStdString());
+  return IniFile::FromContent({}, kShippedHands);
 }
 
 ClockLook LookFrom(const Arguments& a) {
@@ -183,18 +181,12 @@ int Render(const Arguments& a) {
   if (a.positional.size() != 2) return Usage("render takes a time and an output file");
   const auto time = ParseTime(a.positional[0]);
   if (!time) return Usage("not a time: " + a.positional[0]);
-  const ClockLook look = LookFrom(a);
-  ClockLayers layers(ReadHandsData(HandsFile(a)), look);
-  layers.DrawAll(time->hour, time->minute, time->second);
-  // The clock on a white desktop: white where nothing is drawn.
-  QImage picture(look.ClockSize, look.ClockSize, QImage::Format_RGB888);
-  picture.fill(Qt::white);
-  {
-    QPainter painter(&picture);
-    painter.drawImage(0, 0, layers.Composed());
-  }
+  if (!PicturesAvailable()) return Usage("render needs the Qt build");
   const std::string& out = a.positional[1];
-  if (!picture.save(QString::fromStdString(out), "PNG")) return Failure("cannot write " + out);
+  if (!SaveClockPicture(ReadHandsData(HandsFile(a)), LookFrom(a), time->hour, time->minute,
+                        time->second, out)) {
+    return Failure("cannot write " + out);
+  }
   return 0;
 }
 
@@ -202,11 +194,17 @@ int Dial(const Arguments& a) {
   if (a.positional.size() != 2) return Usage("dial takes a number and an output file");
   const auto number = ParseWhole(a.positional[0], INT32_MIN, INT32_MAX);
   if (!number) return Usage("not a number: " + a.positional[0]);
-  const QImage frame = GetFrame(*number);
-  if (frame.isNull()) return Failure("no dial face " + a.positional[0] + " (there are 1 to 21)");
+  if (!PicturesAvailable()) return Usage("dial needs the Qt build");
   const std::string& out = a.positional[1];
-  if (!frame.save(QString::fromStdString(out), "PNG")) return Failure("cannot write " + out);
-  return 0;
+  switch (SaveDialFace(*number, out)) {
+    case DialSaved::Saved:
+      return 0;
+    case DialSaved::NoSuchDial:
+      return Failure("no dial face " + a.positional[0] + " (there are 1 to 21)");
+    case DialSaved::NotWritten:
+      break;
+  }
+  return Failure("cannot write " + out);
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -232,16 +230,7 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Offscreen unless told otherwise: the tool never needs a display. Fonts need the
-  // application object; the offscreen platform's note about a missing runtime folder (the
-  // tool makes no use of one) is not for the tool's user.
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QtMessageHandler previous = qInstallMessageHandler(
-      [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
-        previous(type, context, message);
-      });
   std::ios::sync_with_stdio(false);
-  QGuiApplication app(argc, argv);
+  StartPictures(argc, argv);
   return Run(std::vector<std::string>(argv + 1, argv + argc));
 }

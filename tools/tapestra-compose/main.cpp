@@ -33,6 +33,7 @@
 #include "imaging/VCLImageUtils.h"
 #include "platform/desktop/RecordingDesktop.h"
 #include "platform/picture/PictureDecoder.h"
+#include "platform/system/Utf8Path.h"
 
 namespace {
 
@@ -97,8 +98,8 @@ class ToolDesktop : public RecordingDesktop {
 // The absolute, normalised path, without a trailing separator.
 std::filesystem::path FullPath(const std::string& path) {
   std::error_code ec;
-  std::filesystem::path full = std::filesystem::absolute(path, ec);
-  if (ec) full = path;
+  std::filesystem::path full = std::filesystem::absolute(Utf8Path(path), ec);
+  if (ec) full = Utf8Path(path);
   full = full.lexically_normal();
   return full.has_filename() || !full.has_parent_path() || full == full.root_path()
              ? full
@@ -161,7 +162,7 @@ int Wallpaper(const std::vector<std::string>& args) {
   const std::filesystem::path folderPath = FullPath(*folder);
   std::vector<std::string> pictureFiles;
   for (const std::string& p : pictures) {
-    pictureFiles.push_back(p.empty() ? std::string() : FullPath(p).string());
+    pictureFiles.push_back(p.empty() ? std::string() : PathUtf8(FullPath(p)));
   }
 
   Settings settings;
@@ -175,8 +176,8 @@ int Wallpaper(const std::vector<std::string>& args) {
   settings.BackgroundDark = background == "dark";
   settings.BackgroundAverage = background == "average";
   settings.BackgroundColor = colour;
-  settings.INIPath = (folderPath / "").string();
-  settings.OriginalFile = (folderPath / "_WallPaper.bmp").string();
+  settings.INIPath = PathUtf8(folderPath / "");
+  settings.OriginalFile = PathUtf8(folderPath / "_WallPaper.bmp");
 
   ToolDesktop desktop(std::move(monitors), colour);
   desktop.setEcho(&std::cout);
@@ -232,7 +233,13 @@ int Run(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   // An unreadable picture is an answer ("false"), not something for the image plugins to
   // complain about on stderr.
-  setenv("QT_LOGGING_RULES", "qt.gui.imageio*=false", 0);
+  if (std::getenv("QT_LOGGING_RULES") == nullptr) {
+#ifdef _WIN32
+    _putenv_s("QT_LOGGING_RULES", "qt.gui.imageio*=false");
+#else
+    setenv("QT_LOGGING_RULES", "qt.gui.imageio*=false", 0);
+#endif
+  }
   std::ios::sync_with_stdio(false);
   return Run(std::vector<std::string>(argv + 1, argv + argc));
 }

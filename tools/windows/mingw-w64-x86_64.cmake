@@ -10,9 +10,14 @@ set(CMAKE_RC_COMPILER ${TAPESTRA_MINGW_PREFIX}-windres)
 set(CMAKE_AR ${TAPESTRA_MINGW_PREFIX}-gcc-ar-posix CACHE FILEPATH "")
 set(CMAKE_RANLIB ${TAPESTRA_MINGW_PREFIX}-gcc-ranlib-posix CACHE FILEPATH "")
 
-# Libraries and headers come from the mingw sysroot and the folders given in
-# CMAKE_PREFIX_PATH / CMAKE_FIND_ROOT_PATH; programs from the build machine.
+# Libraries and headers come from the mingw sysroot and from TAPESTRA_WINDOWS_PREFIX, where
+# tools/windows/build.sh installs what Debian does not ship for mingw (a root of its own, so
+# that paths inside it are not re-rooted under the sysroot); programs from the build machine.
 set(CMAKE_FIND_ROOT_PATH /usr/${TAPESTRA_MINGW_PREFIX})
+if(TAPESTRA_WINDOWS_PREFIX)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${TAPESTRA_WINDOWS_PREFIX})
+endif()
+set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TAPESTRA_WINDOWS_PREFIX)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

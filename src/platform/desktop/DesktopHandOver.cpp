@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/system/Utf8Path.h"
+
 namespace tapestra {
 
 namespace fs = std::filesystem;
@@ -16,7 +18,7 @@ constexpr char kCopyPrefix[] = "_WallPaper-";
 
 // "_WallPaper.bmp" or "_WallPaper.<digits>.bmp".
 bool IsComposed(const fs::path& p) {
-  const std::string name = p.filename().string();
+  const std::string name = PathUtf8(p.filename());
   if (!name.starts_with(kComposedStem) || !name.ends_with(".bmp")) return false;
   const std::string middle =
       name.substr(sizeof kComposedStem - 1, name.size() - 4 - (sizeof kComposedStem - 1));
@@ -26,7 +28,7 @@ bool IsComposed(const fs::path& p) {
 }
 
 bool IsOurCopy(const fs::path& p) {
-  const std::string name = p.filename().string();
+  const std::string name = PathUtf8(p.filename());
   return name.starts_with(kCopyPrefix) && name.ends_with(".bmp");
 }
 
@@ -56,14 +58,14 @@ std::vector<std::string> HandOverPaths(const std::vector<std::string>& paths) {
   std::vector<std::string> out;
   std::vector<fs::path> fresh;
   for (const std::string& path : paths) {
-    const fs::path original(path);
+    const fs::path original = Utf8Path(path);
     std::error_code ec;
     fs::path copy;
     if (IsComposed(original) && fs::is_regular_file(original, ec)) copy = FreshCopy(original);
     if (copy.empty()) {
       out.push_back(path);
     } else {
-      out.push_back(copy.string());
+      out.push_back(PathUtf8(copy));
       fresh.push_back(copy);
     }
   }

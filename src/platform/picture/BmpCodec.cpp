@@ -1,9 +1,5 @@
 #include "platform/picture/BmpCodec.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -14,6 +10,7 @@
 #include <string>
 
 #include "platform/picture/PictureDecoder.h"
+#include "platform/system/FileBytes.h"
 
 namespace tapestra {
 
@@ -288,23 +285,10 @@ void MakeBmp24Header(int width, int height, std::uint8_t (&out)[kBmp24HeaderSize
 
 namespace {
 
-bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
-bool WriteBmp24(int fd, const Bitmap24& bmp) {
+bool WriteBmp24(FileReplacement& out, const Bitmap24& bmp) {
   std::uint8_t header[kBmp24HeaderSize];
   MakeBmp24Header(bmp.width(), bmp.height(), header);
-  if (!WriteAll(fd, header, sizeof header)) return false;
+  if (!out.write(header, sizeof header)) return false;
   // Rows go out bottom row first; gather them into blocks of about 1 MiB so that a 3840 × 2160
   // picture takes some 25 writes. The copy also zeroes the row padding, which Bitmap24 leaves
   // uninitialised.
@@ -322,7 +306,7 @@ bool WriteBmp24(int fd, const Bitmap24& bmp) {
     std::size_t n = 0;
     for (; n < blockRows && y >= 0; ++n, --y)
       std::memcpy(block.get() + n * stride, bmp.row(y), used);
-    if (!WriteAll(fd, block.get(), n * stride)) return false;
+    if (!out.write(block.get(), n * stride)) return false;
   }
   return true;
 }
@@ -335,17 +319,8 @@ bool SaveBmp24(const Bitmap24& bmp, const std::string& fileName) {
   // wallpaper and a failed write leaves the old file in place. No fsync: the file is rebuilt at
   // every change, and a rename over an existing file is flushed in order by the usual Linux
   // file systems anyway; it would cost more than the write on a slow disk.
-  std::string temp = fileName + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  ::fchmod(fd, 0644);
-  const bool written = WriteBmp24(fd, bmp);
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temp.c_str(), fileName.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  FileReplacement out(fileName);
+  return out.ok() && WriteBmp24(out, bmp) && out.commit(false);
 }
 
 }  // namespace tapestra

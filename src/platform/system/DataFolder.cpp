@@ -3,13 +3,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/system/Utf8Path.h"
+
 namespace tapestra {
 namespace fs = std::filesystem;
 
 namespace {
 
 fs::path WithoutTrailingSeparator(const std::string& folder) {
-  fs::path p(folder);
+  fs::path p = Utf8Path(folder);
   return p.has_filename() ? p : p.parent_path();
 }
 

@@ -33,6 +33,30 @@ std::string ReadWholeFile(const std::string& path, std::uint64_t limit, bool& re
 // *error (when given) on failure; the old file is then untouched.
 bool ReplaceFileContent(const std::string& path, const std::string& content, std::string* error);
 
+// A new file written under a temporary name beside path and put in its place by commit(), for
+// content written piece by piece (a composed wallpaper). Until then readers of path see the old
+// file; an object destroyed without commit() leaves no trace. The new file gets the usual
+// permissions of a user's file, not the old file's.
+class FileReplacement {
+ public:
+  explicit FileReplacement(const std::string& path);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // False when the temporary file could not be made; writes then fail too.
+  bool ok() const;
+  bool write(const void* data, std::size_t size);
+  // Closes the file (flushed to the disk first when durable) and renames it over path.
+  bool commit(bool durable);
+
+ private:
+  struct Handle;
+  std::string path_;
+  std::string temp_;
+  std::unique_ptr<Handle> handle_;
+};
+
 // Removes the temporary files ReplaceFileContent leaves beside path when the program is
 // killed while writing (path + "." + six letters or digits). Only regular files go.
 void RemoveStaleReplacements(const std::string& path);

@@ -44,9 +44,7 @@ bool ReadFileBytes(const std::string& fileName, std::uint64_t limit, FileBytes& 
 
 namespace {
 
-bool WriteAll(int fd, const std::string& data) {
-  const char* p = data.data();
-  std::size_t left = data.size();
+bool WriteAll(int fd, const char* p, std::size_t left) {
   while (left > 0) {
     const ssize_t n = ::write(fd, p, left);
     if (n < 0) {
@@ -57,6 +55,10 @@ bool WriteAll(int fd, const std::string& data) {
     left -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  return WriteAll(fd, data.data(), data.size());
 }
 
 // What went wrong in words a user acts on (the disk is full, the place is read-only), then
@@ -137,6 +139,41 @@ bool ReplaceFileContent(const std::string& path, const std::string& content, std
     return fail("ファイルを置き換えられません");
   }
   return true;
+}
+
+struct FileReplacement::Handle {
+  int fd = -1;
+};
+
+FileReplacement::FileReplacement(const std::string& path)
+    : path_(path), temp_(path + ".XXXXXX"), handle_(std::make_unique<Handle>()) {
+  handle_->fd = ::mkstemp(temp_.data());
+  if (handle_->fd >= 0) ::fchmod(handle_->fd, 0644);
+}
+
+FileReplacement::~FileReplacement() {
+  if (handle_->fd >= 0) {
+    ::close(handle_->fd);
+    ::unlink(temp_.c_str());
+  }
+}
+
+bool FileReplacement::ok() const {
+  return handle_->fd >= 0;
+}
+
+bool FileReplacement::write(const void* data, std::size_t size) {
+  return ok() && WriteAll(handle_->fd, static_cast<const char*>(data), size);
+}
+
+bool FileReplacement::commit(bool durable) {
+  if (!ok()) return false;
+  const bool flushed = !durable || ::fsync(handle_->fd) == 0;
+  const bool closed = ::close(handle_->fd) == 0;
+  handle_->fd = -1;
+  if (flushed && closed && ::rename(temp_.c_str(), path_.c_str()) == 0) return true;
+  ::unlink(temp_.c_str());
+  return false;
 }
 
 void RemoveStaleReplacements(const std::string& path) {

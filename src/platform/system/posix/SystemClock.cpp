@@ -1,9 +1,10 @@
-#include "platform/system/Clock.h"
-
+// The local time through the C library, as POSIX systems keep it.
 #include <time.h>
 
 #include <chrono>
 #include <ctime>
+
+#include "platform/system/Clock.h"
 
 namespace tapestra {
 

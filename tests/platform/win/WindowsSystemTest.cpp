@@ -1,0 +1,115 @@
+// The Windows system layer on Windows paths with Japanese names: the data folder, atomic file
+// replacement, whole-file reads and the named mutex.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/system/DataFolder.h"
+#include "platform/system/FileBytes.h"
+#include "platform/system/Utf8Path.h"
+#include "platform/system/win/NamedMutex.h"
+#include "platform/system/win/WideText.h"
+#include "support/TempDir.h"
+
+namespace tapestra {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of the test's own with a Japanese name, as UTF-8 the way the program keeps paths.
+class JapanesePaths : public ::testing::Test {
+ protected:
+  std::string folder() const { return PathUtf8(temp_.path() / Utf8Path("壁紙 フォルダ")); }
+  test::TempDir temp_;
+};
+
+TEST(WideText, RoundTripsJapaneseAndAstralCharacters) {
+  const std::string text = "ZENTRO\\壁紙\\𠮷野家.ini";
+  const std::wstring wide = Widen(text);
+  EXPECT_EQ(wide, L"ZENTRO\\壁紙\\\U00020BB7野家.ini");
+  EXPECT_EQ(Narrow(wide), text);
+}
+
+TEST(AppDataFolder, IsTheShellsRoamingFolderWithASeparator) {
+  wchar_t expected[MAX_PATH];
+  ASSERT_GT(GetEnvironmentVariableW(L"APPDATA", expected, MAX_PATH), 0u);
+  const std::string appData = GetAppDataPath();
+  EXPECT_EQ(appData, Narrow(expected) + "\\");
+  EXPECT_EQ(DataFolderIn(appData), appData + "ZENTRO\\Tapestra\\");
+}
+
+TEST_F(JapanesePaths, DataFolderIsMadeWithItsParents) {
+  const std::string data = DataFolderIn(folder());
+  PrepareDataFolder(data);
+  EXPECT_TRUE(fs::is_directory(Utf8Path(data)));
+  EXPECT_TRUE(EnsureFolder(data));
+  // The name reached the file system as UTF-16: the shell finds it by its wide name.
+  EXPECT_NE(GetFileAttributesW(Widen(data).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(JapanesePaths, ConfigurationIsReplacedWholeAndReadBack) {
+  PrepareDataFolder(folder());
+  const std::string ini = PathUtf8(Utf8Path(folder()) / Utf8Path("設定.ini"));
+  std::string error;
+  ASSERT_TRUE(ReplaceFileContent(ini, "[Main]\r\nName=初め\r\n", &error)) << error;
+  ASSERT_TRUE(ReplaceFileContent(ini, "[Main]\r\nName=二度目\r\n", &error)) << error;
+  bool readable = false;
+  EXPECT_EQ(ReadWholeFile(ini, 1 << 20, readable), "[Main]\r\nName=二度目\r\n");
+  EXPECT_TRUE(readable);
+  // No temporary file is left beside it.
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(Utf8Path(folder()))) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(JapanesePaths, MissingFileIsEmptyAndReadable) {
+  bool readable = false;
+  EXPECT_EQ(ReadWholeFile(PathUtf8(Utf8Path(folder()) / Utf8Path("無い.ini")), 100, readable), "");
+  EXPECT_TRUE(readable);
+  FileBytes bytes;
+  EXPECT_FALSE(ReadFileBytes(folder(), 100, bytes));  // not a file: the folder itself
+}
+
+TEST_F(JapanesePaths, ReplacementIsInvisibleUntilCommitted) {
+  PrepareDataFolder(folder());
+  const std::string bmp = PathUtf8(Utf8Path(folder()) / Utf8Path("_WallPaper.bmp"));
+  ASSERT_TRUE(ReplaceFileContent(bmp, "old", nullptr));
+  {
+    FileReplacement abandoned(bmp);
+    ASSERT_TRUE(abandoned.ok());
+    EXPECT_TRUE(abandoned.write("new", 3));
+  }
+  bool readable = false;
+  EXPECT_EQ(ReadWholeFile(bmp, 100, readable), "old");
+  FileReplacement kept(bmp);
+  ASSERT_TRUE(kept.write("new", 3));
+  ASSERT_TRUE(kept.commit(true));
+  EXPECT_EQ(ReadWholeFile(bmp, 100, readable), "new");
+}
+
+TEST_F(JapanesePaths, CreateFileIfMissingNeverReplaces) {
+  PrepareDataFolder(folder());
+  const std::string hands = PathUtf8(Utf8Path(folder()) / Utf8Path("Hands.dat"));
+  std::string error;
+  ASSERT_TRUE(CreateFileIfMissing(hands, "first", &error)) << error;
+  EXPECT_FALSE(CreateFileIfMissing(hands, "second", &error));
+  bool readable = false;
+  EXPECT_EQ(ReadWholeFile(hands, 100, readable), "first");
+}
+
+TEST(NamedMutexTest, SecondHolderIsRefusedUntilTheFirstEnds) {
+  const std::string name = "tapestra-test-" + std::to_string(GetCurrentProcessId());
+  {
+    NamedMutex first(name);
+    ASSERT_TRUE(first.acquire());
+    NamedMutex second(name);
+    EXPECT_FALSE(second.acquire());
+  }
+  NamedMutex later(name);
+  EXPECT_TRUE(later.acquire());
+}
+
+}  // namespace
+}  // namespace tapestra

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs the Windows build (tools/windows/build.sh) under Wine: the unit tests through CTest, then
+# the command-line tools against the Linux ones on the same inputs (byte-identical output).
+#
+#   tools/windows/test.sh [LINUX_BUILD]
+#
+# LINUX_BUILD is the native build folder whose tools/ the Windows tools are compared with
+# (default build-test, as tools/run-tests.sh leaves it); without it the comparison is skipped.
+# The Wine prefix is made once, in the cache folder of build.sh.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$top"
+cache=${TAPESTRA_WINDOWS_CACHE:-$HOME/.cache/tapestra-windows}
+linux=${1:-build-test}
+
+export WINEPREFIX=$cache/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$cache"
+  "$wine" wineboot -i
+  # Wine's own faces, so that nothing falls back to a serif font.
+  cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+fi
+# One Wine server for all the tests instead of one each; ended when we are done.
+/usr/lib/wine/wineserver -p
+trap '/usr/lib/wine/wineserver -k || true' EXIT
+
+status=0
+ctest --test-dir build-windows --output-on-failure -j "$(nproc)" || status=1
+
+if [ -x "$linux/tools/tapestra-calendar" ]; then
+  bash tools/windows/compare-tools.sh "$PWD/build-windows/tools" "$PWD/$linux/tools" || status=1
+else
+  echo "test.sh: no Linux tools in $linux/tools; the comparison with them is skipped"
+fi
+exit "$status"
