@@ -17,7 +17,8 @@ bool ReadFileSize(const std::string&, std::uint64_t, const std::string&, int&, i
 }
 
 bool ShrinkInto(Bitmap24& bmp, int maxWidth, int maxHeight) {
-  return (maxWidth <= 0 || bmp.width() <= maxWidth) && (maxHeight <= 0 || bmp.height() <= maxHeight);
+  return (maxWidth <= 0 || bmp.width() <= maxWidth) &&
+         (maxHeight <= 0 || bmp.height() <= maxHeight);
 }
 
 }  // namespace tapestra::other_readers

@@ -34,9 +34,9 @@ class RegistryKey {
   bool setString(const wchar_t* name, const std::string& value) {
     const std::wstring wide = Widen(value);
     const DWORD bytes = static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t));
-    return open() && RegSetValueExW(key_, name, 0, REG_SZ,
-                                    reinterpret_cast<const BYTE*>(wide.c_str()),
-                                    bytes) == ERROR_SUCCESS;
+    return open() &&
+           RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                          bytes) == ERROR_SUCCESS;
   }
 
  private:

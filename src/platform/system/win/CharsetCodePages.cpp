@@ -29,11 +29,10 @@ bool DecodeOne(UINT codePage, const std::uint8_t* data, int length, std::string&
 // A text in a stateless code page. Where the converter refuses the whole, the text is taken
 // one character at a time (one to three bytes) so that each byte that starts no character gives
 // one U+FFFD and the rest still decodes, as the POSIX converter does.
-void DecodeStateless(UINT codePage, const std::uint8_t* data, std::size_t size,
-                     std::string& out) {
-  const int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS,
-                                    reinterpret_cast<const char*>(data), static_cast<int>(size),
-                                    nullptr, 0);
+void DecodeStateless(UINT codePage, const std::uint8_t* data, std::size_t size, std::string& out) {
+  const int n =
+      MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(data),
+                          static_cast<int>(size), nullptr, 0);
   if (n > 0) {
     std::wstring wide(static_cast<std::size_t>(n), L'\0');
     MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(data),
@@ -95,9 +94,9 @@ void DecodeIso2022Jp(const std::uint8_t* data, std::size_t size, std::string& ou
         ++i;
         break;
       case Set::Kanji: {
-        const std::uint8_t euc[2] = {static_cast<std::uint8_t>(b | 0x80),
-                                     static_cast<std::uint8_t>(i + 1 < size ? data[i + 1] | 0x80
-                                                                            : 0)};
+        const std::uint8_t euc[2] = {
+            static_cast<std::uint8_t>(b | 0x80),
+            static_cast<std::uint8_t>(i + 1 < size ? data[i + 1] | 0x80 : 0)};
         if (i + 1 >= size || data[i + 1] < 0x21 || data[i + 1] > 0x7E ||
             !DecodeOne(kEucJp, euc, 2, out)) {
           AppendUtf8(0xFFFD, out);

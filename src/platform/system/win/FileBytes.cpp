@@ -44,8 +44,8 @@ class FileHandle {
 // Others may read, write or rename the file meanwhile, as on POSIX.
 HANDLE OpenForReading(const std::string& path) {
   return CreateFileW(Widen(path).c_str(), GENERIC_READ,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 bool WriteAll(HANDLE h, const char* p, std::size_t left) {
@@ -177,8 +177,8 @@ bool ReplaceFileContent(const std::string& path, const std::string& content, std
     return false;
   };
   if (!file.valid()) return fail("一時ファイルを作れません");
-  const bool written = WriteAll(file.get(), content.data(), content.size()) &&
-                       FlushFileBuffers(file.get()) != 0;
+  const bool written =
+      WriteAll(file.get(), content.data(), content.size()) && FlushFileBuffers(file.get()) != 0;
   const DWORD writeError = GetLastError();
   file.close();
   if (!written) {
@@ -257,8 +257,8 @@ bool CreateFileIfMissing(const std::string& path, const std::string& content, st
   std::string temp;
   FileHandle file(CreateTemporary(path, temp));
   if (!file.valid()) return fail("一時ファイルを作れません", GetLastError());
-  const bool written = WriteAll(file.get(), content.data(), content.size()) &&
-                       FlushFileBuffers(file.get()) != 0;
+  const bool written =
+      WriteAll(file.get(), content.data(), content.size()) && FlushFileBuffers(file.get()) != 0;
   const DWORD writeError = GetLastError();
   file.close();
   if (!written) {

@@ -8,8 +8,8 @@ namespace tapestra {
 TDateTime SystemClock::now() const {
   SYSTEMTIME t;
   GetLocalTime(&t);
-  return EncodeDateTime({t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond,
-                         t.wMilliseconds});
+  return EncodeDateTime(
+      {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds});
 }
 
 }  // namespace tapestra
