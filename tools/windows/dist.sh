@@ -13,7 +13,6 @@ build=$top/build-windows
 dist=$build/dist
 zip=$build/tapestra-windows-x86_64.zip
 mingw=x86_64-w64-mingw32
-runtime_dirs=("/usr/lib/gcc/$mingw/$($mingw-gcc-posix -dumpversion | cut -d. -f1)-posix" "/usr/$mingw/lib")
 
 program=$build/program/bin/tapestra.exe
 [ -f "$program" ] || { echo "dist.sh: $program is missing" >&2; exit 1; }
@@ -26,12 +25,12 @@ cp "$qt/plugins/platforms/qwindows.dll" "$dist/platforms/"
 # The native look of dialogs and buttons; GIF, ICO and JPEG through Qt's readers.
 cp "$qt"/plugins/styles/*.dll "$dist/styles/" 2>/dev/null || rmdir "$dist/styles"
 cp "$qt"/plugins/imageformats/*.dll "$dist/imageformats/" 2>/dev/null || rmdir "$dist/imageformats"
-for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
-  found=
-  for dir in "${runtime_dirs[@]}"; do
-    [ -f "$dir/$dll" ] && { cp "$dir/$dll" "$dist/"; found=1; break; }
-  done
-  [ -n "$found" ] || { echo "dist.sh: $dll not found in ${runtime_dirs[*]}" >&2; exit 1; }
+# The compiler's own runtime, where the compiler finds it (libssp: the stack protector's checks,
+# which mingw's C library lacks).
+for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll libssp-0.dll; do
+  path=$($mingw-g++-posix -print-file-name="$dll")
+  [ -f "$path" ] || { echo "dist.sh: the compiler has no $dll" >&2; exit 1; }
+  cp "$path" "$dist/"
 done
 
 # Qt's own texts in Japanese: from the cross-built Qt when it has them, else Debian's.
@@ -55,6 +54,8 @@ system_dir=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
 missing=0
 while read -r name; do
   [ -f "$dist/$name" ] && continue
+  # API sets: names the system's loader maps onto its own libraries.
+  [[ ${name,,} == api-ms-win-* || ${name,,} == ext-ms-win-* ]] && continue
   [ -n "$(find "$system_dir" -maxdepth 1 -iname "$name" -print -quit 2>/dev/null)" ] && continue
   echo "dist.sh: $name is imported but not shipped" >&2
   missing=1

@@ -31,7 +31,6 @@ export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 $wine wineboot -i >/dev/null 2>&1
 # Without Wine's own fonts in the prefix Qt's dialog font falls back to a serif face.
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-pids+=(wineserver)
 shot() {  # shot NAME
   [ -n "$shots" ] && /usr/bin/import -window root "$shots/$1.png" 2>/dev/null
   return 0
@@ -81,42 +80,69 @@ desktop_value() {  # desktop_value NAME: the value's data in HKCU\Control Panel\
 }
 wallpaper_is() { [ "$(desktop_value Wallpaper)" = "$1" ]; }
 
-# Our windows: every X window Wine made for tapestra.exe.
-visible_windows() { xdotool search --onlyvisible --class tapestra.exe 2>/dev/null | wc -l; }
-# The tray icon: the window trayer holds.
+# The tray icon: Wine's explorer docks it into the tray as a small window of its own.
 icon=
 find_icon() {
-  local tray
-  tray=$(xdotool search --onlyvisible --class trayer 2>/dev/null | head -n 1)
-  [ -n "$tray" ] || return 1
-  icon=$(xwininfo -children -id "$tray" 2>/dev/null | awk '/^ +0x/ {print $1}' | head -n 1)
-  [ -n "$icon" ]
+  local w
+  for w in $(xdotool search --onlyvisible --class explorer.exe 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [ "$Y" -lt 40 ] && [ "$WIDTH" -le 32 ]; then icon=$w; return 0; fi
+  done
+  return 1
 }
-# menu KEY...: opens the tray menu; when it shows, presses the keys.
-menu_opened=
+# The tray menu: our popup window with the menu's height.
+menu_window=
+find_menu() {
+  local w
+  for w in $(xdotool search --onlyvisible --class tapestra.exe 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [ "$HEIGHT" -gt 200 ] && [ "$WIDTH" -lt 400 ]; then menu_window=$w; return 0; fi
+  done
+  return 1
+}
+# menu INDEX SEPARATORS: opens the tray menu with a right click on the icon and clicks its
+# item INDEX (0 オートチェンジ On/Off … 13 終了), below that many separators. The keyboard
+# stays with the window that has the focus, so the item is clicked, as a user would: once the
+# menu highlights it. The first menu of a fresh Wine prefix may not take the mouse at all; it
+# is closed and opened again (menu_retries counts how often).
+menu_retries=0
 menu() {
-  local before
-  before=$(visible_windows)
-  eval "$(xdotool getwindowgeometry --shell "$icon")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-  if wait_for 5 bash -c "[ \$(xdotool search --onlyvisible --class tapestra.exe 2>/dev/null | wc -l) -gt $before ]"; then
-    menu_opened=1
-  fi
-  sleep 0.3
-  shot "menu-$*"
-  xdotool key "$@"
+  local attempt row plain
+  for attempt in 1 2 3; do
+    eval "$(xdotool getwindowgeometry --shell "$icon")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+    wait_for 5 find_menu || continue
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$menu_window")"
+    row=$((Y + 15 + 22 * $1 + 9 * $2))
+    plain=$(pixel $((X + 120)) $((Y + 4)))
+    for _ in 1 2 3 4 5; do
+      xdotool mousemove $((X + 40)) "$row" sleep 0.1 mousemove $((X + 50)) "$row"
+      sleep 0.4
+      if [ "$(pixel $((X + 120)) "$row")" != "$plain" ]; then
+        shot "menu-$1"
+        xdotool click 1
+        return 0
+      fi
+    done
+    menu_retries=$((menu_retries + 1))
+    xdotool mousemove 500 100 click 1  # outside: the menu closes
+    sleep 0.5
+  done
+  return 1
 }
-# A widget window by its caption, and its place in the X stacking order (bottom first).
 widget() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-stack_position() {
-  xwininfo -root -children | awk '/^ +0x/ {print $1}' | grep -nx "$(printf '0x%x' "$1")" | cut -d: -f1
-}
 # The colour of one screen pixel as "r,g,b".
 pixel() {
   /usr/bin/import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
     sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -n 1
 }
+geometry() {  # "LEFT TOP WIDTH HEIGHT" of a window on the screen
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
 
+xsetroot -solid '#204060'
 (cd "$dist" && exec $wine tapestra.exe) >"$work/tapestra.log" 2>&1 &
 app=$!
 pids+=("$app")
@@ -132,43 +158,60 @@ calendar=$(widget FormCalendar)
 clock=$(widget FormClock)
 sleep 1
 shot 01-started
+if [ -n "$clock" ]; then
+  # The clock's square corner is see-through (the disc and the dial are round).
+  check "clock's corner shows the desktop" test "$(pixel 781 481)" = 32,64,96
+fi
+if [ -n "$calendar" ]; then
+  check "calendar at its saved place ($(geometry "$calendar"))" test "$(geometry "$calendar")" = "40 430 320 240"
+fi
 
 if [ -n "$icon" ]; then
-  # オートチェンジ On/Off, 前画像, 次画像
-  menu Down Down Down Return
-  check "the tray menu opens" test -n "$menu_opened"
+  menu 2 0  # 次画像
+  check "the tray menu opens" test -n "$menu_window"
   check "次画像: Wallpaper is the second picture" wait_for 10 wallpaper_is 'C:\pictures\p1.png'
+  echo "  Wallpaper: $(desktop_value Wallpaper)"
   shot 02-next
 fi
 
-# An ordinary window over the widgets' corners hides them; they stay below it.
-xmessage -geometry 500x300+20+400 -bg '#e0e0e0' "an ordinary window over the calendar and the clock" &
+# Move mode: the calendar gets a frame of its own drawing around the same picture, is
+# dragged by its caption, and leaves move mode where it was dropped.
+if [ -n "$icon" ] && [ -n "$calendar" ]; then
+  menu 8 3  # カレンダー移動
+  check "move mode: the frame around the calendar" \
+    wait_for 5 bash -c "[ \"\$(xwininfo -id $calendar | awk '/Width:/ {print \$2}')\" = 328 ]"
+  shot 03-move-mode
+  read -r cx cy _ _ < <(geometry "$calendar")
+  xdotool mousemove $((cx + 100)) $((cy + 10)) mousedown 1
+  for step in 1 2 3 4 5; do xdotool mousemove $((cx + 100 + 10 * step)) $((cy + 10 - 6 * step)); sleep 0.1; done
+  xdotool mouseup 1
+  sleep 0.5
+  shot 04-dragged
+  menu 8 3  # カレンダー移動 again
+  check "dragged by 50, -30 and back without the frame ($(geometry "$calendar"))" \
+    wait_for 5 bash -c "[ \"\$(xwininfo -id $calendar | awk '/Absolute upper-left X/ {x=\$4} /Absolute upper-left Y/ {y=\$4} /Width:/ {w=\$2} END {print x, y, w}')\" = '90 400 320' ]"
+fi
+
+# An ordinary window opened over the widgets hides them.
+xmessage -geometry 1000x330+10+380 "an ordinary window over the calendar and the clock" >/dev/null 2>&1 &
 pids+=($!)
 wait_for 5 bash -c 'xdotool search --onlyvisible --name "^xmessage\$" >/dev/null'
 sleep 1
-shot 03-covered
-message=$(xdotool search --onlyvisible --name '^xmessage$' | head -n 1)
-if [ -n "$calendar" ] && [ -n "$message" ]; then
-  check "calendar below the ordinary window" \
-    test "$(stack_position "$calendar")" -lt "$(stack_position "$(xwininfo -root -children |
-      awk '/^ +0x/ {print $1}' | while read -r w; do xwininfo -children -id "$w" | grep -q "$(printf '0x%x' "$message")" && echo "$w"; done | head -n 1)" || echo 0)"
-  check "the ordinary window's colour where the calendar is" test "$(pixel 100 500)" = 224,224,224
-fi
-if [ -n "$clock" ]; then
-  # The clock's see-through corner shows the root window, its face its own colours.
-  check "clock's corner is see-through" test "$(pixel 781 481)" = "$(xwd -root -silent 2>/dev/null >/dev/null; pixel 5 760)"
-fi
+shot 05-covered
+check "the ordinary window covers the calendar" test "$(pixel 250 560)" = 255,255,255
+check "the ordinary window covers the clock" test "$(pixel 844 544)" = 255,255,255
 
 if [ -n "$icon" ]; then
-  # Up from the top: 終了
-  menu Up Return
+  menu 13 5  # 終了
   check "終了 ends the program" wait_for 15 bash -c "! kill -0 $app 2>/dev/null"
   check "ShowCalendar and ShowClock saved" \
     bash -c "grep -qx 'ShowCalendar=1' '$folder/tapestra.ini' && grep -qx 'ShowClock=1' '$folder/tapestra.ini'"
   check "CurrentPicture saved" grep -qxF 'CurrentPicture=C:\pictures\p1.png' "$folder/tapestra.ini"
+  check "the calendar's new place saved" \
+    bash -c "grep -qx 'Left=90' '$folder/tapestra.ini' && grep -qx 'Top=400' '$folder/tapestra.ini'"
 fi
 
 $wine wineserver -k >/dev/null 2>&1 || /usr/lib/wine/wineserver -k 2>/dev/null
-[ "$failures" -eq 0 ] || { echo "--- tapestra.log"; cat "$work/tapestra.log"; }
-echo "Windows program under Wine: $passes passed, $failures failed"
+[ "$failures" -eq 0 ] || { echo "--- tapestra.log"; cat "$work/tapestra.log"; echo "--- tapestra.ini"; cat "$folder/tapestra.ini"; }
+echo "Windows program under Wine: $passes passed, $failures failed ($menu_retries menus reopened)"
 [ "$failures" -eq 0 ]

@@ -35,8 +35,7 @@ struct SingleInstance::Holder {
   std::unique_ptr<QWinEventNotifier> notifier;
 };
 
-SingleInstance::SingleInstance(const std::string& name)
-    : holder_(std::make_unique<Holder>(name)) {}
+SingleInstance::SingleInstance(const std::string& name) : holder_(std::make_unique<Holder>(name)) {}
 
 SingleInstance::~SingleInstance() = default;
 
@@ -53,8 +52,8 @@ bool SingleInstance::listen(std::function<void()> secondStart) {
     return false;
   }
   holder_->notifier = std::make_unique<QWinEventNotifier>(holder_->event);
-  QObject::connect(holder_->notifier.get(), &QWinEventNotifier::activated,
-                   holder_->notifier.get(), [secondStart = std::move(secondStart)] {
+  QObject::connect(holder_->notifier.get(), &QWinEventNotifier::activated, holder_->notifier.get(),
+                   [secondStart = std::move(secondStart)] {
                      if (secondStart) secondStart();
                    });
   return true;

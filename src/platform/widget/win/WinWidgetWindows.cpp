@@ -54,6 +54,20 @@ QPoint PointOf(LPARAM lParam) {
   return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
 }
 
+// Wine's X11 driver never lowers a window on the X server, and a window it keeps to itself
+// (no window manager: our tool windows) floats above every managed window. As an application
+// window it is managed, and then at least stays below whatever is opened or raised later.
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+DWORD ExtendedStyle() {
+  DWORD style = WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
+  if (UnderWine()) style |= WS_EX_APPWINDOW;
+  return style;
+}
+
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 void RegisterWindowClass() {
@@ -75,9 +89,8 @@ class WinDesktopWindow {
   explicit WinDesktopWindow(const QString& caption) {
     RegisterWindowClass();
     const std::wstring title = caption.toStdWString();
-    hwnd_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClassName,
-                            title.c_str(), WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                            GetModuleHandleW(nullptr), nullptr);
+    hwnd_ = CreateWindowExW(ExtendedStyle(), kClassName, title.c_str(), WS_POPUP, 0, 0, 1, 1,
+                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   }
   // Routes the window's messages to this object; called once it is fully constructed, as
   // the handlers are virtual.
