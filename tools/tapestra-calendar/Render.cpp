@@ -1,6 +1,4 @@
 // The calendar drawn offscreen with Qt and saved as PNG.
-#include "tapestra-calendar/Render.h"
-
 #include <QGuiApplication>
 #include <QImage>
 #include <iostream>
@@ -11,6 +9,7 @@
 #include "core/Configuration.h"
 #include "platform/canvas/QImageCanvas.h"
 #include "platform/system/IniFile.h"
+#include "tapestra-calendar/Render.h"
 
 namespace tapestra {
 
