@@ -22,7 +22,7 @@ LAYERS = {
     "settings": (3, False),
     "app": (4, False),
 }
-QT_FREE = ["base", "core", "platform/system"]
+QT_FREE = ["base", "core", "platform/system", "platform/desktop/win"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 QT_HEADER = re.compile(r"^Q[A-Za-z]*(/|$)|^Qt[A-Za-z]*/")
 

@@ -28,6 +28,12 @@ if [ "${TAPESTRA_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
   done
 fi
 
+# Windows: the parts without Qt cross-built with mingw-w64 and tested under Wine, the tools
+# compared with the Linux ones of build-test (tools/windows/, README "Windows").
+if [ "${TAPESTRA_SKIP_WINDOWS:-0}" != 1 ]; then
+  bash tools/windows/build.sh && bash tools/windows/test.sh build-test
+fi
+
 if [ "${TAPESTRA_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAPESTRA_WERROR=ON \
     -DTAPESTRA_SANITIZE=ON -DTAPESTRA_BUILD_BENCH=OFF

@@ -13,14 +13,14 @@ failed=0
 compared=0
 
 # Runs one tool both ways; Windows paths in its output are written back as the Linux ones
-# (Wine shows the Linux root as drive Z:).
+# (Wine shows the Linux root as drive Z:, with either separator).
 compare() {
   local tool=$1
   shift
   local lout wout lstatus=0 wstatus=0
   lout=$("$lin/$tool" "$@" 2>/dev/null) || lstatus=$?
   wout=$("$wine" "$win/$tool.exe" "$@" 2>/dev/null) || wstatus=$?
-  wout=$(printf '%s' "$wout" | sed -e 's|Z:\\|/|g' -e 's|Z:/|/|g' -e 's|\\|/|g')
+  wout=$(printf '%s' "$wout" | perl -pe 's{\b[A-Z]:([\\/]\S*)}{(my $p = $1) =~ tr[\\][/]; $p}ge')
   compared=$((compared + 1))
   if [ "$lout" != "$wout" ] || [ "$lstatus" != "$wstatus" ]; then
     echo "DIFFERENT: $tool $* (status $lstatus on Linux, $wstatus on Windows)"
@@ -86,7 +86,7 @@ run_both() {
   "$lin/tapestra-compose" "$@" "$work/lin/$name" >/dev/null 2>&1 || true
   "$wine" "$win/tapestra-compose.exe" "$@" "$work/win/$name" >/dev/null 2>&1 || true
 }
-for filter in 0 4 8; do
+for filter in Bilinear Mitchell Lanczos; do
   "$lin/tapestra-compose" resize "$work/picture.bmp" "$work/lin/resize$filter.bmp" 500 300 $filter >/dev/null
   "$wine" "$win/tapestra-compose.exe" resize "$work/picture.bmp" "$work/win/resize$filter.bmp" 500 300 $filter >/dev/null
 done
@@ -94,11 +94,11 @@ done
 "$wine" "$win/tapestra-compose.exe" blur "$work/photo.jpg" "$work/win/blur.bmp" 3 >/dev/null
 for style in 6 9; do
   for side in lin win; do mkdir -p "$work/$side/style$style"; done
-  compare tapestra-compose wallpaper --screen 1920x1080 --style $style --filter 4 \
+  compare tapestra-compose wallpaper --screen 1920x1080 --style $style --filter Lanczos \
     --background average --folder "$work/lin/style$style" "$work/picture.bmp"
   # The same change again into the Windows tool's folder (compare ran both tools on lin/).
   mv "$work/lin/style$style/_WallPaper.bmp" "$work/lin/style$style.bmp"
-  "$wine" "$win/tapestra-compose.exe" wallpaper --screen 1920x1080 --style $style --filter 4 \
+  "$wine" "$win/tapestra-compose.exe" wallpaper --screen 1920x1080 --style $style --filter Lanczos \
     --background average --folder "$work/win/style$style" "$work/picture.bmp" >/dev/null
   mv "$work/win/style$style/_WallPaper.bmp" "$work/win/style$style.bmp"
   rm -rf "$work/lin/style$style" "$work/win/style$style"

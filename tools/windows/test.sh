@@ -21,9 +21,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # Wine's own faces, so that nothing falls back to a serif font.
   cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 fi
-# One Wine server for all the tests instead of one each; ended when we are done.
+# One Wine server for all the tests instead of one each, ended when we are done; its services
+# started now, apart from any test's output (they would hold its pipe open, and CTest would wait).
 /usr/lib/wine/wineserver -p
 trap '/usr/lib/wine/wineserver -k || true' EXIT
+"$wine" wineboot </dev/null >/dev/null 2>&1
 
 status=0
 ctest --test-dir build-windows --output-on-failure -j "$(nproc)" || status=1
