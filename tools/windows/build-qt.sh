@@ -45,10 +45,10 @@ fetch_source() {
     (cd "$cache/src" && apt-get "${opts[@]}" source --download-only qt6-base)
 }
 
-orig=$(ls "$cache"/src/qt6-base_6.*.orig.tar.xz 2>/dev/null | head -n 1 || true)
+orig=$(compgen -G "$cache/src/qt6-base_6.*.orig.tar.xz" | head -n 1 || true)
 if [[ -z $orig ]]; then
     fetch_source
-    orig=$(ls "$cache"/src/qt6-base_6.*.orig.tar.xz | head -n 1)
+    orig=$(compgen -G "$cache/src/qt6-base_6.*.orig.tar.xz" | head -n 1)
 fi
 
 # The source must be the version of the host tools: moc output and the CMake host-tool

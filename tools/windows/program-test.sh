@@ -17,7 +17,7 @@ dist=$top/build-windows/dist
 shots=${1:-}
 [ -n "$shots" ] && mkdir -p "$shots" && shots=$(cd "$shots" && pwd)
 
-# shellcheck source=../../tests/support/x-session.sh
+# shellcheck source-path=SCRIPTDIR source=../../tests/support/x-session.sh
 source "$top/tests/support/x-session.sh"
 require_tools Xvfb openbox trayer xdotool xprop xwininfo xmessage sqlite3 /usr/lib/wine/wine64 \
   /usr/bin/convert /usr/bin/import
@@ -107,8 +107,8 @@ find_menu() {
 # is closed and opened again (menu_retries counts how often).
 menu_retries=0
 menu() {
-  local attempt row plain
-  for attempt in 1 2 3; do
+  local row plain
+  for _ in 1 2 3; do
     eval "$(xdotool getwindowgeometry --shell "$icon")"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
     wait_for 5 find_menu || continue
@@ -151,7 +151,7 @@ check "tray icon in the XEmbed tray" wait_for 30 find_icon
 check "start-up change: Wallpaper is the first picture" wait_for 15 wallpaper_is 'C:\pictures\p0.png'
 check "WallpaperStyle 2 and TileWallpaper 0 for the stretched style" \
   test "$(desktop_value WallpaperStyle) $(desktop_value TileWallpaper)" = "2 0"
-calendar= clock=
+calendar='' clock=''
 check "calendar shown" wait_for 10 bash -c '[ -n "$(xdotool search --onlyvisible --name "^FormCalendar\$")" ]'
 check "clock shown" wait_for 10 bash -c '[ -n "$(xdotool search --onlyvisible --name "^FormClock\$")" ]'
 calendar=$(widget FormCalendar)
