@@ -7,6 +7,7 @@
 # window over them hides them), and 終了 ends the program and saves its settings.
 #
 #   tools/windows/build.sh --with-qt && tools/windows/program-test.sh [SHOTS]
+#   COMPOSITOR=1 tools/windows/program-test.sh [SHOTS]      with xcompmgr running
 #
 # Needs the cached Qt for Windows, so it is run by hand, not by the test command. SHOTS, when
 # given, is a folder that keeps screenshots of every step.
@@ -23,6 +24,14 @@ require_tools Xvfb openbox trayer xdotool xprop xwininfo xmessage sqlite3 /usr/l
   /usr/bin/convert /usr/bin/import
 start_x_session
 start_tray
+# Windows always composites; under X a compositor blends the widgets' edges and the backdrops'
+# opacity with what lies behind them (without one they show as over black). COMPOSITOR=1 runs
+# xcompmgr for that.
+if [ "${COMPOSITOR:-0}" = 1 ]; then
+  require_tools xcompmgr
+  xcompmgr >/dev/null 2>&1 &
+  pids+=($!)
+fi
 # Wine hands the environment on: Qt for Windows has one platform of its own.
 unset QT_QPA_PLATFORM
 
@@ -160,7 +169,7 @@ sleep 1
 shot 01-started
 if [ -n "$clock" ]; then
   # The clock's square corner is see-through (the disc and the dial are round).
-  check "clock's corner shows the desktop" test "$(pixel 781 481)" = 32,64,96
+  check "clock's corner shows the desktop" test "$(pixel 781 481)" = "$(pixel 700 700)"
 fi
 if [ -n "$calendar" ]; then
   check "calendar at its saved place ($(geometry "$calendar"))" test "$(geometry "$calendar")" = "40 430 320 240"
@@ -172,6 +181,21 @@ if [ -n "$icon" ]; then
   check "次画像: Wallpaper is the second picture" wait_for 10 wallpaper_is 'C:\pictures\p1.png'
   echo "  Wallpaper: $(desktop_value Wallpaper)"
   shot 02-next
+fi
+
+# A double click on the icon opens the picture information of the current picture.
+if [ -n "$icon" ]; then
+  eval "$(xdotool getwindowgeometry --shell "$icon")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat 2 --delay 80 1
+  check "double click: 画像情報 opens" \
+    wait_for 10 bash -c 'xdotool search --onlyvisible --name "^画像情報\$" >/dev/null'
+  sleep 1
+  shot 02b-info
+  info=$(xdotool search --onlyvisible --name '^画像情報$' 2>/dev/null | head -n 1)
+  if [ -n "$info" ]; then
+    xdotool windowactivate --sync "$info" key Escape
+    check "Escape closes it" wait_for 5 bash -c '! xdotool search --onlyvisible --name "^画像情報\$" >/dev/null'
+  fi
 fi
 
 # Move mode: the calendar gets a frame of its own drawing around the same picture, is

@@ -483,6 +483,8 @@ class WinWidgetWindow final : public DesktopWidgetWindow, public WinDesktopWindo
 
   void buttonUp(Qt::MouseButton button, const QPoint& at) override {
     if (dragging_) {
+      // The release may come without a move to where it happened.
+      mouseMoved();
       dragging_ = false;
       ReleaseCapture();
       const QRect start = dragStart_.adjusted(kFrame.barWidth, kFrame.titleBarHeight,
