@@ -149,11 +149,11 @@ if [ "$with_qt" = 1 ]; then
     exit 1
   fi
   bash tools/windows/build-qt.sh "$cache"
-  # The program in a build folder of its own (Qt's toolchain file wraps ours), without the
-  # tests, which run from the build above; then gathered with its DLLs in build-windows/dist.
+  # The program in a build folder of its own (Qt's toolchain file wraps ours), with the tests
+  # of its widget windows only (the rest run from the build above); then gathered with its
+  # DLLs in build-windows/dist.
   PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig "$cache/qt6/bin/qt-cmake" -S . -B build-windows/program \
-    "${configure[@]}" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DTAPESTRA_WINDOWS_QT=ON \
-    -DTAPESTRA_BUILD_TESTS=OFF
+    "${configure[@]}" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DTAPESTRA_WINDOWS_QT=ON
   heavy cmake --build build-windows/program -j "$jobs"
   bash tools/windows/dist.sh "$cache"
 fi

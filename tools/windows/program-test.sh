@@ -152,6 +152,15 @@ geometry() {  # "LEFT TOP WIDTH HEIGHT" of a window on the screen
 }
 
 xsetroot -solid '#204060'
+
+# First the widget windows' own tests (build-windows/program), beside the program's DLLs.
+tests=$top/build-windows/program/tests/widget_windows_tests.exe
+if [ -f "$tests" ]; then
+  cp -r "$dist" "$work/tests"
+  cp "$tests" "$work/tests/"
+  check "widget windows' tests" bash -c "cd '$work/tests' && timeout 120 $wine widget_windows_tests.exe >'$work/widget-tests.log' 2>&1"
+  grep -E '^\[ +(OK|FAILED) +\]' "$work/widget-tests.log" | sed 's/^/  /'
+fi
 (cd "$dist" && exec $wine tapestra.exe) >"$work/tapestra.log" 2>&1 &
 app=$!
 pids+=("$app")
