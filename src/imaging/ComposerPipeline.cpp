@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "imaging/Parallel.h"
 #include "platform/picture/PictureDecoder.h"
 
 namespace tapestra {
@@ -131,7 +132,7 @@ class Composition {
   // The lowest source row that a band still to be done reads; rows below it are free.
   int LowWater() const;
   // Counts the bands done, so that a thread can wait for the other to free ring rows.
-  std::atomic<unsigned>& progress() { return progress_; }
+  Waitable<unsigned>& progress() { return progress_; }
   bool failed() const { return failed_.load(); }
   Bitmap24 out;
 
@@ -155,7 +156,7 @@ class Composition {
   std::vector<std::unique_ptr<std::atomic<bool>>> finished_;
   std::uint8_t contrast_[3][256] = {};
   std::atomic<bool> failed_{false};
-  std::atomic<unsigned> progress_{0};
+  Waitable<unsigned> progress_{0};
   // Per stream, the lowest source row its next band reads (INT32_MAX when it needs no more).
   std::vector<std::unique_ptr<std::atomic<int>>> low_;
   int ringRows_ = 0;
@@ -343,8 +344,7 @@ void Composition::Work(const Bitmap24& src, int available) {
         }
         if (stepped) {
           UpdateLow(s);
-          progress_.fetch_add(1, std::memory_order_acq_rel);
-          progress_.notify_all();
+          progress_.add(1);
         }
         if (over) finished_[s]->store(true);
         if (!stepped || over) break;
@@ -397,38 +397,32 @@ bool Composition::done() const {
 // `produce(publish)` calls publish(rows) after each band and returns false on damage.
 template <class Produce>
 bool RunComposition(Composition& c, const Bitmap24& src, Produce&& produce) {
-  std::atomic<int> available{0};
+  Waitable<int> available{0};
   std::atomic<bool> ended{false};
   std::thread helper;
   try {
     helper = std::thread([&] {
       for (;;) {
-        const int seen = available.load(std::memory_order_acquire);
+        const int seen = available.load();
         if (seen < 0) return;  // the source is damaged
         c.Work(src, seen);
         if (c.done()) return;
         if (ended.load(std::memory_order_acquire)) return;  // the rest is the other thread's
-        if (available.load(std::memory_order_acquire) != seen) continue;
-        available.wait(seen, std::memory_order_acquire);
+        available.waitWhile(seen);
       }
     });
   } catch (const std::system_error&) {
     return false;
   }
-  const bool ok = produce([&](int rows) {
-    available.store(rows, std::memory_order_release);
-    available.notify_one();
-  });
+  const bool ok = produce([&](int rows) { available.store(rows); });
   if (!ok) {
-    available.store(-1, std::memory_order_release);
-    available.notify_one();
+    available.store(-1);
     helper.join();
     return false;
   }
   // Wakes the helper with a value it has not seen: every source row exists now.
   ended.store(true, std::memory_order_release);
-  available.store(INT32_MAX, std::memory_order_release);
-  available.notify_one();
+  available.store(INT32_MAX);
   c.Work(src, INT32_MAX);
   helper.join();
   c.Work(src, INT32_MAX);  // anything the helper let go of as it left
@@ -509,10 +503,10 @@ bool ComposeStretchBlurFromJpeg(const std::string& fileName, int screenWidth, in
     for (int decoded = 0; decoded < H;) {
       const int n = std::min({kDecodeRows, H - decoded, c.LowWater() + ringRows - decoded});
       if (n <= 0) {
-        const unsigned before = c.progress().load(std::memory_order_acquire);
+        const unsigned before = c.progress().load();
         c.Work(ring, decoded);
         if (c.failed()) return false;
-        if (c.progress().load(std::memory_order_acquire) == before) c.progress().wait(before);
+        c.progress().waitWhile(before);
         continue;
       }
       for (int i = 0; i < n; ++i) rows[i] = ring.row((decoded + i) % ringRows);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -28,6 +30,44 @@ inline int ImagingThreadCount() {
 inline void SetImagingThreadCount(int workers) {
   parallel_detail::ThreadSetting().store(std::max(workers, 0), std::memory_order_relaxed);
 }
+
+// A value one thread sleeps on until another changes it. std::atomic::wait would do where the
+// system has a futex, but the Windows build's libstdc++ (mingw-w64, GCC 12) emulates it, and
+// there a waiter was seen to sleep on although the value had changed; a mutex and a condition
+// variable wake the same way everywhere.
+template <class T>
+class Waitable {
+ public:
+  explicit Waitable(T value) : value_(value) {}
+  Waitable(const Waitable&) = delete;
+  Waitable& operator=(const Waitable&) = delete;
+
+  T load() const { return value_.load(std::memory_order_acquire); }
+  void store(T value) {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      value_.store(value, std::memory_order_release);
+    }
+    changed_.notify_all();
+  }
+  void add(T step) {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      value_.fetch_add(step, std::memory_order_acq_rel);
+    }
+    changed_.notify_all();
+  }
+  // Returns once the value is no longer `old` (at once when it is not).
+  void waitWhile(T old) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    changed_.wait(hold, [&] { return value_.load(std::memory_order_acquire) != old; });
+  }
+
+ private:
+  std::atomic<T> value_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
 
 // How ParallelBands cuts [0, count) into `bands` contiguous pieces; band b is
 // [BandBegin(count, bands, b), BandBegin(count, bands, b + 1)).

@@ -26,6 +26,8 @@ class TempDir {
                              ("tapestra-test-" + std::to_string(random() % 1000000000));
       std::error_code ec;
       if (std::filesystem::create_directory(candidate, ec)) {
+        // Private as mkdtemp makes it: a runtime folder must be the owner's alone.
+        std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, ec);
         path_ = candidate;
         return;
       }

@@ -1,4 +1,6 @@
 // The calendar drawn offscreen with Qt and saved as PNG.
+#include "tapestra-calendar/Render.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <iostream>
@@ -9,7 +11,6 @@
 #include "core/Configuration.h"
 #include "platform/canvas/QImageCanvas.h"
 #include "platform/system/IniFile.h"
-#include "tapestra-calendar/Render.h"
 
 namespace tapestra {
 

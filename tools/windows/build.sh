@@ -23,6 +23,11 @@ for arg in "$@"; do
   esac
 done
 
+if [ "$with_qt" = 1 ] && [ ! -f tools/windows/build-qt.sh ]; then
+  echo "tools/windows/build-qt.sh is missing: the Qt build for Windows is not in this tree" >&2
+  exit 1
+fi
+
 cache=${TAPESTRA_WINDOWS_CACHE:-$HOME/.cache/tapestra-windows}
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd)
@@ -144,10 +149,6 @@ PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig cmake -S . -B build-windows "${configure
 heavy cmake --build build-windows -j "$jobs"
 
 if [ "$with_qt" = 1 ]; then
-  if [ ! -f tools/windows/build-qt.sh ]; then
-    echo "tools/windows/build-qt.sh is missing: the Qt build for Windows is not in this tree" >&2
-    exit 1
-  fi
   bash tools/windows/build-qt.sh "$cache"
   # The program in a build folder of its own (Qt's toolchain file wraps ours), with the tests
   # of its widget windows only (the rest run from the build above); then gathered with its

@@ -72,20 +72,16 @@ PY
 compare tapestra-exif "$work/photo.jpg"
 compare tapestra-exif "$work/photo.jpg" --transcode SJIS
 compare tapestra-exif "$work/plain.jpg"
+# A file name in Japanese: the argument reaches the Windows tool as UTF-8, the file system as
+# UTF-16.
+cp "$work/photo.jpg" "$work/夕焼けの写真.jpg"
+compare tapestra-exif "$work/夕焼けの写真.jpg"
 
 # Compose: the imaging functions and whole wallpaper changes; the pictures written must match.
 /usr/bin/convert -size 320x200 gradient:red-blue -type TrueColor "BMP3:$work/picture.bmp"
 compare tapestra-compose colors "$work/picture.bmp"
 compare tapestra-compose colors "$work/photo.jpg"
-for tool in lin win; do
-  mkdir -p "$work/$tool"
-done
-run_both() {
-  local name=$1
-  shift
-  "$lin/tapestra-compose" "$@" "$work/lin/$name" >/dev/null 2>&1 || true
-  "$wine" "$win/tapestra-compose.exe" "$@" "$work/win/$name" >/dev/null 2>&1 || true
-}
+mkdir -p "$work/lin" "$work/win" "$work/text"
 for filter in Bilinear Mitchell Lanczos; do
   "$lin/tapestra-compose" resize "$work/picture.bmp" "$work/lin/resize$filter.bmp" 500 300 $filter >/dev/null
   "$wine" "$win/tapestra-compose.exe" resize "$work/picture.bmp" "$work/win/resize$filter.bmp" 500 300 $filter >/dev/null
@@ -93,15 +89,14 @@ done
 "$lin/tapestra-compose" blur "$work/photo.jpg" "$work/lin/blur.bmp" 3 >/dev/null
 "$wine" "$win/tapestra-compose.exe" blur "$work/photo.jpg" "$work/win/blur.bmp" 3 >/dev/null
 for style in 6 9; do
-  for side in lin win; do mkdir -p "$work/$side/style$style"; done
-  compare tapestra-compose wallpaper --screen 1920x1080 --style $style --filter Lanczos \
-    --background average --folder "$work/lin/style$style" "$work/picture.bmp"
-  # The same change again into the Windows tool's folder (compare ran both tools on lin/).
-  mv "$work/lin/style$style/_WallPaper.bmp" "$work/lin/style$style.bmp"
-  "$wine" "$win/tapestra-compose.exe" wallpaper --screen 1920x1080 --style $style --filter Lanczos \
-    --background average --folder "$work/win/style$style" "$work/picture.bmp" >/dev/null
-  mv "$work/win/style$style/_WallPaper.bmp" "$work/win/style$style.bmp"
-  rm -rf "$work/lin/style$style" "$work/win/style$style"
+  change=(wallpaper --screen 1920x1080 --style "$style" --filter Lanczos --background average)
+  mkdir -p "$work/text/$style" "$work/lin/$style" "$work/win/$style"
+  compare tapestra-compose "${change[@]}" --folder "$work/text/$style" "$work/picture.bmp"
+  "$lin/tapestra-compose" "${change[@]}" --folder "$work/lin/$style" "$work/picture.bmp" >/dev/null
+  "$wine" "$win/tapestra-compose.exe" "${change[@]}" --folder "$work/win/$style" \
+    "$work/picture.bmp" >/dev/null
+  mv "$work/lin/$style/_WallPaper.bmp" "$work/lin/style$style.bmp"
+  mv "$work/win/$style/_WallPaper.bmp" "$work/win/style$style.bmp"
 done
 for picture in "$work"/lin/*.bmp; do
   name=$(basename "$picture")

@@ -15,23 +15,28 @@ linux=${1:-build-test}
 
 export WINEPREFIX=$cache/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$cache"
   "$wine" wineboot -i
   # Wine's own faces, so that nothing falls back to a serif font.
   cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  # The registry reaches the disk when the server ends.
+  "$wineserver" -w
 fi
-# One Wine server for all the tests instead of one each, ended when we are done; its services
-# started now, apart from any test's output (they would hold its pipe open, and CTest would wait).
-/usr/lib/wine/wineserver -p
-trap '/usr/lib/wine/wineserver -k || true' EXIT
+# One Wine server for all the tests instead of one each, ended when we are done (one left
+# running by an interrupted run serves as well); its services started now, apart from any
+# test's output (they would hold its pipe open, and CTest would wait).
+"$wineserver" -p 2>/dev/null || true
+trap '"$wineserver" -k || true' EXIT
 "$wine" wineboot </dev/null >/dev/null 2>&1
 
 status=0
 ctest --test-dir build-windows --output-on-failure -j "$(nproc)" || status=1
 
 if [ -x "$linux/tools/tapestra-calendar" ]; then
-  bash tools/windows/compare-tools.sh "$PWD/build-windows/tools" "$PWD/$linux/tools" || status=1
+  linux=$(cd "$linux" && pwd)
+  bash tools/windows/compare-tools.sh "$PWD/build-windows/tools" "$linux/tools" || status=1
 else
   echo "test.sh: no Linux tools in $linux/tools; the comparison with them is skipped"
 fi

@@ -86,17 +86,19 @@ TEST_P(WindowsPlacement, RegistryAndShownFile) {
   EXPECT_EQ(DesktopValue(L"Wallpaper"), shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, WindowsPlacement,
-                         ::testing::Values(PlacementCase{0, "10", "0", false},
-                                           PlacementCase{1, "6", "0", false},
-                                           PlacementCase{2, "2", "0", false},
-                                           PlacementCase{3, "0", "1", false},
-                                           PlacementCase{4, "0", "0", false},
-                                           PlacementCase{5, "18", "0", false},
-                                           PlacementCase{6, "0", "0", true}),
-                         [](const ::testing::TestParamInfo<PlacementCase>& info) {
-                           return "Style" + std::to_string(info.param.style);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Styles, WindowsPlacement,
+    ::testing::Values(PlacementCase{0, "10", "0", false}, PlacementCase{1, "6", "0", false},
+                      PlacementCase{2, "2", "0", false}, PlacementCase{3, "0", "1", false},
+                      PlacementCase{4, "0", "0", false}, PlacementCase{5, "18", "0", false},
+                      PlacementCase{6, "0", "0", true},
+                      // 320 × 200 is under half the screen: tiled,
+                      // the picture itself, or a composed tile (9).
+                      PlacementCase{7, "0", "1", false}, PlacementCase{8, "0", "1", false},
+                      PlacementCase{9, "0", "1", true}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) {
+      return "Style" + std::to_string(info.param.style);
+    });
 
 // Style 6 writes a screen-size 24-bit bitmap into the data folder.
 TEST_F(WindowsDesktopTest, BlurredMarginsComposeTheScreen) {

@@ -8,6 +8,7 @@
 
 #include "platform/system/DataFolder.h"
 #include "platform/system/FileBytes.h"
+#include "platform/system/IniFile.h"
 #include "platform/system/Utf8Path.h"
 #include "platform/system/win/NamedMutex.h"
 #include "platform/system/win/WideText.h"
@@ -64,6 +65,20 @@ TEST_F(JapanesePaths, ConfigurationIsReplacedWholeAndReadBack) {
   EXPECT_EQ(files, 1);
 }
 
+// The configuration as the program writes it: a section replaced, the file saved in one step
+// under the data folder, read back by a fresh reader.
+TEST_F(JapanesePaths, ConfigurationFileRoundTrips) {
+  const std::string data = DataFolderIn(folder());
+  PrepareDataFolder(data);
+  IniFile ini(data + "Tapestra.ini");
+  ini.replaceSection("Pictures", {{"0", "C:\\写真\\夕焼け.jpg"}, {"1", "D:\\海.bmp"}});
+  std::string error;
+  ASSERT_TRUE(ini.save(&error)) << error;
+  const IniFile again(data + "Tapestra.ini");
+  EXPECT_EQ(again.readString("pictures", "0", ""), "C:\\写真\\夕焼け.jpg");
+  EXPECT_EQ(again.readString("Pictures", "1", ""), "D:\\海.bmp");
+}
+
 TEST_F(JapanesePaths, MissingFileIsEmptyAndReadable) {
   bool readable = false;
   EXPECT_EQ(ReadWholeFile(PathUtf8(Utf8Path(folder()) / Utf8Path("無い.ini")), 100, readable), "");
@@ -109,6 +124,39 @@ TEST(NamedMutexTest, SecondHolderIsRefusedUntilTheFirstEnds) {
   }
   NamedMutex later(name);
   EXPECT_TRUE(later.acquire());
+}
+
+// mutex_probe.exe, built beside this program, started with the name; its exit status.
+DWORD RunProbe(const std::string& name) {
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring probe(self, length);
+  probe = probe.substr(0, probe.find_last_of(L"\\/") + 1) + L"mutex_probe.exe";
+  std::wstring command = L"\"" + probe + L"\" " + Widen(name);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(probe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return 99;
+  }
+  WaitForSingleObject(process.hProcess, 30000);
+  DWORD status = 98;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return status;
+}
+
+// A second process ends at once while the first holds the name, and gets it once that is gone.
+TEST(NamedMutexTest, SecondProcessEndsWhileTheFirstRuns) {
+  const std::string name = "tapestra-probe-" + std::to_string(GetCurrentProcessId());
+  {
+    NamedMutex first(name);
+    ASSERT_TRUE(first.acquire());
+    EXPECT_EQ(RunProbe(name), 1u);
+  }
+  EXPECT_EQ(RunProbe(name), 0u);
 }
 
 }  // namespace
