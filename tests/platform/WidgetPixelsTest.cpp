@@ -122,5 +122,22 @@ TEST(ChangedAreaTest, BoundsEveryDifference) {
   EXPECT_EQ(ChangedArea(a.data(), b.data(), 2, 2, 3), (ShapeRect{1, 1, 1, 1}));
 }
 
+// Where a click lands on a shown pixel; the faintest edge pixel counts, a see-through one and
+// anything outside the picture (padding words included) does not.
+TEST(ShownAtTest, OnlyPixelsWithAlphaTakeClicks) {
+  const std::vector<std::uint32_t> pixels = {0x01000000u, 0, 0xFF000000u,  //
+                                             0,           0, 0xFF000000u};
+  struct Case {
+    int x, y;
+    bool shown;
+  };
+  const Case cases[] = {{0, 0, true},   {1, 0, false}, {0, 1, false}, {2, 0, false},
+                        {-1, 0, false}, {0, 2, false}, {0, -1, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShownAt(pixels.data(), 2, 2, 3, c.x, c.y), c.shown) << c.x << "," << c.y;
+  }
+  EXPECT_FALSE(ShownAt(nullptr, 2, 2, 3, 0, 0));
+}
+
 }  // namespace
 }  // namespace tapestra::widget

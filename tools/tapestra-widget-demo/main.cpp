@@ -10,12 +10,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QSocketNotifier>
 #include <QStringList>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/widget/DesktopWidgetWindow.h"
@@ -156,7 +156,11 @@ int main(int argc, char** argv) {
   }
 
   if (!wallpaper.isEmpty()) {
+#ifdef Q_OS_WIN
+    auto desktop = tapestra::CreateDesktopForSession();
+#else
     auto desktop = tapestra::CreateX11Desktop();
+#endif
     desktop->setPlacement(2, 0, 0, 0);  // stretched over the screen
     if (!desktop->setWallpaper(wallpaper.toStdString())) {
       std::fprintf(stderr, "cannot set the wallpaper %s\n", qPrintable(wallpaper));
@@ -200,19 +204,17 @@ int main(int argc, char** argv) {
   if (move) toggleMove();
   Report(*widget);
 
-  QSocketNotifier input(0, QSocketNotifier::Read);
-  QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-    // Lines that came together wait in the stream's buffer, where the notifier cannot see them.
-    do {
-      std::string line;
-      if (!std::getline(std::cin, line) || line == "quit") {
-        input.setEnabled(false);
-        app.quit();
-        return;
-      }
-      if (line == "move") toggleMove();
-      Report(*widget);
-    } while (std::cin.rdbuf()->in_avail() > 0);
-  });
+  // Standard input is read on a thread of its own (a console or pipe cannot be watched by
+  // the event loop on every system); each line is handled on the GUI thread.
+  std::thread([&app, &toggleMove, &widget] {
+    std::string line;
+    while (std::getline(std::cin, line) && line != "quit") {
+      QMetaObject::invokeMethod(&app, [&toggleMove, &widget, line] {
+        if (line == "move") toggleMove();
+        Report(*widget);
+      });
+    }
+    QMetaObject::invokeMethod(&app, &QCoreApplication::quit);
+  }).detach();
   return app.exec();
 }

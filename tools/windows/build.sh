@@ -140,16 +140,21 @@ build_sqlite
 build_libjpeg_turbo
 build_googletest
 
-configure=(-S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPESTRA_WERROR=ON
+configure=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPESTRA_WERROR=ON
   -DTAPESTRA_BUILD_BENCH=OFF -DTAPESTRA_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix")
+# Without Qt every program is one self-contained .exe (libstdc++ and winpthreads linked in),
+# so Wine needs no DLL path.
+PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig cmake -S . -B build-windows "${configure[@]}" \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_EXE_LINKER_FLAGS=-static
+heavy cmake --build build-windows -j "$jobs"
+
 if [ "$with_qt" = 1 ]; then
   bash tools/windows/build-qt.sh "$cache"
-  PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig "$cache/qt6/bin/qt-cmake" "${configure[@]}" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DTAPESTRA_WINDOWS_QT=ON
-else
-  # Without Qt every program is one self-contained .exe (libstdc++ and winpthreads linked in),
-  # so Wine needs no DLL path.
-  PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig cmake "${configure[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_EXE_LINKER_FLAGS=-static
+  # The program in a build folder of its own (Qt's toolchain file wraps ours), with the tests
+  # of its widget windows only (the rest run from the build above); then gathered with its
+  # DLLs in build-windows/dist.
+  PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig "$cache/qt6/bin/qt-cmake" -S . -B build-windows/program \
+    "${configure[@]}" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DTAPESTRA_WINDOWS_QT=ON
+  heavy cmake --build build-windows/program -j "$jobs"
+  bash tools/windows/dist.sh "$cache"
 fi
-heavy cmake --build build-windows -j "$jobs"

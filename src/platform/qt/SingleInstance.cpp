@@ -42,42 +42,48 @@ std::optional<QByteArray> RequestToken(QByteArray line) {
 
 }  // namespace
 
-SingleInstance::SingleInstance(const std::string& name) {
+struct SingleInstance::Holder {
+  std::unique_ptr<QLockFile> lock;
+  std::string socketPath;
+  std::unique_ptr<QLocalServer> server;
+};
+
+SingleInstance::SingleInstance(const std::string& name) : holder_(std::make_unique<Holder>()) {
   QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
   if (dir.isEmpty()) dir = QDir::tempPath();
   const QString base = dir + QLatin1Char('/') + QString::fromStdString(name);
-  lock_ = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
+  holder_->lock = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
   // A lock left by a crashed process is taken over: QLockFile checks the owner's pid.
-  lock_->setStaleLockTime(0);
-  socketPath_ = (base + QStringLiteral(".socket")).toStdString();
+  holder_->lock->setStaleLockTime(0);
+  holder_->socketPath = (base + QStringLiteral(".socket")).toStdString();
 }
 
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::acquire() {
-  if (lock_->tryLock(0)) return true;
-  if (lock_->error() == QLockFile::LockFailedError) return false;
+  if (holder_->lock->tryLock(0)) return true;
+  if (holder_->lock->error() == QLockFile::LockFailedError) return false;
   // The lock could not even be made (no permission, no such folder): that is no second copy,
   // so run without the guard rather than end silently.
   std::cerr << "tapestra: cannot create the single-instance lock "
-            << lock_->fileName().toStdString() << "; running without it\n";
+            << holder_->lock->fileName().toStdString() << "; running without it\n";
   return true;
 }
 
 bool SingleInstance::listen(std::function<void()> secondStart) {
-  const QString path = QString::fromStdString(socketPath_);
-  server_ = std::make_unique<QLocalServer>();
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  const QString path = QString::fromStdString(holder_->socketPath);
+  holder_->server = std::make_unique<QLocalServer>();
+  holder_->server->setSocketOptions(QLocalServer::UserAccessOption);
   // Whoever holds the lock owns the socket: one left by a crashed holder is only in the way.
   QLocalServer::removeServer(path);
-  if (!server_->listen(path)) {
-    std::cerr << "tapestra: cannot listen on " << socketPath_ << " ("
-              << server_->errorString().toStdString()
+  if (!holder_->server->listen(path)) {
+    std::cerr << "tapestra: cannot listen on " << holder_->socketPath << " ("
+              << holder_->server->errorString().toStdString()
               << "); a second start cannot show the commands\n";
-    server_.reset();
+    holder_->server.reset();
     return false;
   }
-  QLocalServer* server = server_.get();
+  QLocalServer* server = holder_->server.get();
   QObject::connect(server, &QLocalServer::newConnection, server, [server, secondStart] {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
       QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -106,7 +112,7 @@ bool SingleInstance::askHolder(const std::string& activationToken) {
   if (!token.isEmpty() && IsToken(token) && token.size() < kMaxRequest / 2) request += ' ' + token;
   request += '\n';
 
-  const QString path = QString::fromStdString(socketPath_);
+  const QString path = QString::fromStdString(holder_->socketPath);
   QLocalSocket socket;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (attempt > 0) QThread::msleep(kAttemptPauseMs);

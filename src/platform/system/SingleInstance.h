@@ -4,14 +4,11 @@
 #include <memory>
 #include <string>
 
-class QLocalServer;
-class QLockFile;
-
 namespace tapestra {
 
 // A per-user lock held for the life of the process; a second start finds it taken. Beside the
-// lock, the holder listens on a local socket, so that a second start can ask it to show its
-// commands where no tray shows them.
+// lock, the holder listens (a local socket; on Windows a named event), so that a second start
+// can ask it to show its commands where no tray shows them.
 class SingleInstance {
  public:
   explicit SingleInstance(const std::string& name);
@@ -33,9 +30,9 @@ class SingleInstance {
   bool askHolder(const std::string& activationToken = {});
 
  private:
-  std::unique_ptr<QLockFile> lock_;
-  std::string socketPath_;
-  std::unique_ptr<QLocalServer> server_;
+  // The lock and the listener, of each system's own kind.
+  struct Holder;
+  std::unique_ptr<Holder> holder_;
 };
 
 }  // namespace tapestra

@@ -11,6 +11,9 @@ namespace tapestra::widget {
 namespace {
 
 constexpr auto kBackends = std::to_array<NativeBackend>({
+#ifdef TAPESTRA_WIDGET_WIN
+    {"win", win::Serves, win::CreateWidgetWindow, win::CreateBackdropWindow, win::Frame},
+#endif
 #ifdef TAPESTRA_WIDGET_WAYLAND
     {"wayland", wayland::Serves, wayland::CreateWidgetWindow, wayland::CreateBackdropWindow,
      wayland::Frame},

@@ -1,6 +1,6 @@
 #pragma once
 
-// The native backends of the widget layer, beside each other (x11/, wayland/), and the choice
+// The native backends of the widget layer, beside each other (x11/, wayland/, win/), and the choice
 // among them, made once per process at run time: the first backend of the build that serves the
 // session; none (the in-memory windows) on Qt's offscreen platform and without a display.
 
@@ -37,5 +37,13 @@ std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString& caption);
 std::unique_ptr<DesktopBackdropWindow> CreateBackdropWindow();
 WidgetFrame Frame();
 }  // namespace wayland
+
+namespace win {
+// The Windows platform plug-in.
+bool Serves();
+std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString& caption);
+std::unique_ptr<DesktopBackdropWindow> CreateBackdropWindow();
+WidgetFrame Frame();
+}  // namespace win
 
 }  // namespace tapestra::widget

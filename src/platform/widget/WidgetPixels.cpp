@@ -26,6 +26,11 @@ std::uint32_t HardEdge(std::uint32_t src) {
   return out;
 }
 
+bool ShownAt(const std::uint32_t* pixels, int width, int height, std::size_t stride, int x, int y) {
+  if (pixels == nullptr || x < 0 || y < 0 || x >= width || y >= height) return false;
+  return (pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] >> 24) != 0;
+}
+
 std::vector<ShapeRect> AlphaRegion(const std::uint32_t* pixels, int width, int height,
                                    std::size_t stride, std::uint32_t minAlpha) {
   std::vector<ShapeRect> rects;

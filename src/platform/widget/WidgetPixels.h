@@ -50,6 +50,10 @@ void ComposeOver(const std::uint32_t* src, const std::uint32_t* behind, std::uin
 // colour that is not there.
 std::uint32_t HardEdge(std::uint32_t src);
 
+// Whether (x, y) falls on a shown pixel (alpha above 0) of a picture: the pixels that take
+// clicks. Points outside the picture are not shown.
+bool ShownAt(const std::uint32_t* pixels, int width, int height, std::size_t stride, int x, int y);
+
 struct ShapeRect {
   int x = 0, y = 0, width = 0, height = 0;
   friend bool operator==(const ShapeRect&, const ShapeRect&) = default;
