@@ -176,28 +176,6 @@ bool FileReplacement::commit(bool durable) {
   return false;
 }
 
-void RemoveStaleReplacements(const std::string& path) {
-  const fs::path file(path);
-  const std::string prefix = file.filename().string() + ".";
-  std::error_code ec;
-  for (fs::directory_iterator
-           it(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec),
-       end;
-       !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    // mkstemp's suffix: six characters of [A-Za-z0-9].
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const bool suffixOk = std::all_of(
-        name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
-          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        });
-    std::error_code typeError;
-    if (suffixOk && it->symlink_status(typeError).type() == fs::file_type::regular) {
-      fs::remove(it->path(), typeError);
-    }
-  }
-}
-
 bool CreateFileIfMissing(const std::string& path, const std::string& content, std::string* error) {
   auto fail = [&](const char* what, int err) {
     if (error != nullptr) *error = WriteFailure(what, err);

@@ -120,6 +120,25 @@ std::string WriteFailure(const char* what, DWORD err) {
   return std::string(what) + ": " + why + "(Windows error " + std::to_string(err) + ")";
 }
 
+// Writes content into a new temporary beside path (its name in temp) and flushes it. On failure
+// the temporary is gone and *error says why.
+bool WriteTemporary(const std::string& path, const std::string& content, std::string& temp,
+                    std::string* error) {
+  FileHandle file(CreateTemporary(path, temp));
+  if (!file.valid()) {
+    if (error != nullptr) *error = WriteFailure("一時ファイルを作れません", GetLastError());
+    return false;
+  }
+  const bool written =
+      WriteAll(file.get(), content.data(), content.size()) && FlushFileBuffers(file.get()) != 0;
+  const DWORD writeError = GetLastError();
+  file.close();
+  if (written) return true;
+  DeleteFileW(Widen(temp).c_str());
+  if (error != nullptr) *error = WriteFailure("書き込めません", writeError);
+  return false;
+}
+
 }  // namespace
 
 bool ReadFileBytes(const std::string& fileName, std::uint64_t limit, FileBytes& out) {
@@ -170,27 +189,12 @@ std::string ReadWholeFile(const std::string& path, std::uint64_t limit, bool& re
 
 bool ReplaceFileContent(const std::string& path, const std::string& content, std::string* error) {
   std::string temp;
-  FileHandle file(CreateTemporary(path, temp));
-  auto fail = [&](const char* what) {
-    const DWORD err = GetLastError();
-    if (error != nullptr) *error = WriteFailure(what, err);
-    return false;
-  };
-  if (!file.valid()) return fail("一時ファイルを作れません");
-  const bool written =
-      WriteAll(file.get(), content.data(), content.size()) && FlushFileBuffers(file.get()) != 0;
-  const DWORD writeError = GetLastError();
-  file.close();
-  if (!written) {
-    DeleteFileW(Widen(temp).c_str());
-    SetLastError(writeError);
-    return fail("書き込めません");
-  }
+  if (!WriteTemporary(path, content, temp, error)) return false;
   if (!PutInPlace(temp, path)) {
-    const DWORD renameError = GetLastError();
+    const DWORD err = GetLastError();
     DeleteFileW(Widen(temp).c_str());
-    SetLastError(renameError);
-    return fail("ファイルを置き換えられません");
+    if (error != nullptr) *error = WriteFailure("ファイルを置き換えられません", err);
+    return false;
   }
   return true;
 }
@@ -228,43 +232,13 @@ bool FileReplacement::commit(bool durable) {
   return false;
 }
 
-void RemoveStaleReplacements(const std::string& path) {
-  const fs::path file = Utf8Path(path);
-  const std::string prefix = PathUtf8(file.filename()) + ".";
-  std::error_code ec;
-  for (fs::directory_iterator
-           it(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec),
-       end;
-       !ec && it != end; it.increment(ec)) {
-    const std::string name = PathUtf8(it->path().filename());
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const bool suffixOk = std::all_of(
-        name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
-          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        });
-    std::error_code typeError;
-    if (suffixOk && it->symlink_status(typeError).type() == fs::file_type::regular) {
-      fs::remove(it->path(), typeError);
-    }
-  }
-}
-
 bool CreateFileIfMissing(const std::string& path, const std::string& content, std::string* error) {
   auto fail = [&](const char* what, DWORD err) {
     if (error != nullptr) *error = WriteFailure(what, err);
     return false;
   };
   std::string temp;
-  FileHandle file(CreateTemporary(path, temp));
-  if (!file.valid()) return fail("一時ファイルを作れません", GetLastError());
-  const bool written =
-      WriteAll(file.get(), content.data(), content.size()) && FlushFileBuffers(file.get()) != 0;
-  const DWORD writeError = GetLastError();
-  file.close();
-  if (!written) {
-    DeleteFileW(Widen(temp).c_str());
-    return fail("書き込めません", writeError);
-  }
+  if (!WriteTemporary(path, content, temp, error)) return false;
   // Without MOVEFILE_REPLACE_EXISTING the rename fails when the name is taken.
   if (!MoveFileExW(Widen(temp).c_str(), Widen(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
     const DWORD err = GetLastError();

@@ -28,6 +28,7 @@
 #include <optional>
 
 #include "layer-shell-client-protocol.h"
+#include "platform/widget/BackdropLook.h"
 #include "platform/widget/WidgetBackend.h"
 #include "platform/widget/WidgetPixels.h"
 #include "platform/widget/WidgetPlacement.h"
@@ -323,19 +324,18 @@ class LayerBackdropWindow final : public DesktopBackdropWindow, public LayerWind
   ~LayerBackdropWindow() override;
 
   void setColor(const QColor& color) override {
-    color_ = color.rgb() | 0xFF000000u;
-    picture_ = QImage();
+    look_.setColor(color);
     refresh();
   }
   void setPicture(const QImage& picture) override {
-    picture_ = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    look_.setPicture(picture);
     refresh();
   }
   void setOpacity(int opacity) override {
-    opacity_ = std::clamp(opacity, 0, 255);
+    look_.setOpacity(opacity);
     refresh();
   }
-  int opacity() const override { return opacity_; }
+  int opacity() const override { return look_.opacity(); }
   QRect geometry() const override { return geometry_; }
   void setGeometry(const QRect& geometry) override {
     geometry_ = geometry;
@@ -360,15 +360,8 @@ class LayerBackdropWindow final : public DesktopBackdropWindow, public LayerWind
  protected:
   QRect surfaceRect() const override { return geometry_; }
   QImage content() override {
-    QImage out;
-    if (picture_.isNull()) {
-      out = QImage(geometry_.size(), QImage::Format_ARGB32_Premultiplied);
-      out.fill(color_);
-    } else {
-      out = picture_.scaled(geometry_.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    }
-    const auto o = static_cast<std::uint32_t>(opacity_);
+    QImage out = look_.at(geometry_.size()).copy();
+    const auto o = static_cast<std::uint32_t>(look_.opacity());
     for (int y = 0; y < out.height(); ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
       for (int x = 0; x < out.width(); ++x) row[x] = Scale(row[x], o);
@@ -377,7 +370,7 @@ class LayerBackdropWindow final : public DesktopBackdropWindow, public LayerWind
   }
   std::optional<std::vector<PixelRect>> inputArea(const QImage& image) override {
     std::vector<PixelRect> rects;
-    if (opacity_ == 0) return rects;
+    if (look_.opacity() == 0) return rects;
     for (const ShapeRect& r :
          AlphaRegion(Pixels(image), image.width(), image.height(), Stride(image))) {
       rects.push_back({r.x, r.y, r.width, r.height});
@@ -388,9 +381,7 @@ class LayerBackdropWindow final : public DesktopBackdropWindow, public LayerWind
 
  private:
   QRect geometry_;
-  QImage picture_;
-  QRgb color_ = 0xFFFFFFFFu;
-  int opacity_ = 255;
+  BackdropLook look_;
   std::vector<LayerWidgetWindow*> dependents_;
 };
 

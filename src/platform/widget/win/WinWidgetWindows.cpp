@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/widget/BackdropLook.h"
 #include "platform/widget/WidgetBackend.h"
 #include "platform/widget/WidgetMoveFrame.h"
 #include "platform/widget/WidgetPixels.h"
@@ -249,30 +250,27 @@ class WinBackdropWindow final : public DesktopBackdropWindow, public WinDesktopW
   ~WinBackdropWindow() override;
 
   void setColor(const QColor& color) override {
-    color_ = color.rgb() | 0xFF000000u;
-    picture_ = QImage();
-    scaled_ = QImage();
+    look_.setColor(color);
     present();
   }
   void setPicture(const QImage& picture) override {
-    picture_ = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    scaled_ = QImage();
+    look_.setPicture(picture);
     present();
   }
   void setOpacity(int opacity) override {
-    opacity_ = std::clamp(opacity, 0, 255);
+    look_.setOpacity(opacity);
     // Fully invisible, it takes no clicks either.
     if (hwnd_ != nullptr) {
       const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
-      SetWindowLongPtrW(hwnd_, GWL_EXSTYLE,
-                        opacity_ == 0 ? style | WS_EX_TRANSPARENT : style & ~WS_EX_TRANSPARENT);
+      SetWindowLongPtrW(
+          hwnd_, GWL_EXSTYLE,
+          look_.opacity() == 0 ? style | WS_EX_TRANSPARENT : style & ~WS_EX_TRANSPARENT);
     }
     present();
   }
-  int opacity() const override { return opacity_; }
+  int opacity() const override { return look_.opacity(); }
   QRect geometry() const override { return geometry_; }
   void setGeometry(const QRect& geometry) override {
-    if (geometry.size() != geometry_.size()) scaled_ = QImage();
     geometry_ = geometry;
     present();
   }
@@ -294,20 +292,8 @@ class WinBackdropWindow final : public DesktopBackdropWindow, public WinDesktopW
   void removeDependent(WinWidgetWindow* w) { std::erase(dependents_, w); }
 
  protected:
-  QImage windowImage() override {
-    const QSize size = geometry_.size();
-    if (scaled_.isNull() || scaled_.size() != size) {
-      if (picture_.isNull()) {
-        scaled_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        scaled_.fill(color_);
-      } else {
-        scaled_ = picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-      }
-    }
-    return scaled_;
-  }
-  BYTE constantAlpha() const override { return static_cast<BYTE>(opacity_); }
+  QImage windowImage() override { return look_.at(geometry_.size()); }
+  BYTE constantAlpha() const override { return static_cast<BYTE>(look_.opacity()); }
   void buttonUp(Qt::MouseButton button, const QPoint& at) override {
     if (onClicked) onClicked(button, at);
   }
@@ -315,10 +301,7 @@ class WinBackdropWindow final : public DesktopBackdropWindow, public WinDesktopW
  private:
   void dependentsLower();
 
-  QImage picture_;
-  QImage scaled_;
-  QRgb color_ = 0xFFFFFFFFu;
-  int opacity_ = 255;
+  BackdropLook look_;
   std::vector<WinWidgetWindow*> dependents_;
 };
 

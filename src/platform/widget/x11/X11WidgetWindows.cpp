@@ -19,6 +19,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/widget/BackdropLook.h"
 #include "platform/widget/WidgetBackend.h"
 #include "platform/widget/WidgetPixels.h"
 #include "platform/widget/x11/X11Connection.h"
@@ -509,26 +510,20 @@ class X11BackdropWindow final : public DesktopBackdropWindow, public X11DesktopW
   ~X11BackdropWindow() override;
 
   void setColor(const QColor& color) override {
-    color_ = color.rgb() | 0xFF000000u;
-    picture_ = QImage();
-    scaled_ = QImage();
+    look_.setColor(color);
     redraw();
   }
   void setPicture(const QImage& picture) override {
-    picture_ = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    scaled_ = QImage();
+    look_.setPicture(picture);
     redraw();
   }
   void setOpacity(int opacity) override {
-    opacity_ = std::clamp(opacity, 0, 255);
+    look_.setOpacity(opacity);
     redraw();
   }
-  int opacity() const override { return opacity_; }
+  int opacity() const override { return look_.opacity(); }
   QRect geometry() const override { return geometry_; }
-  void setGeometry(const QRect& geometry) override {
-    if (geometry.size() != geometry_.size()) scaled_ = QImage();
-    moveResize(geometry);
-  }
+  void setGeometry(const QRect& geometry) override { moveResize(geometry); }
   void show() override { showWindow(); }
   void hide() override {
     hideWindow();
@@ -558,8 +553,8 @@ class X11BackdropWindow final : public DesktopBackdropWindow, public X11DesktopW
     switch (currentBlending()) {
       case WidgetBlending::PerPixelAlpha:
         out = p;
-        setOpacityProperty(opacity_);
-        if (opacity_ == 0)
+        setOpacityProperty(look_.opacity());
+        if (look_.opacity() == 0)
           input = Shape{false, {}};
         else
           input = Shape{false, AlphaRegion(Pixels(p), p.width(), p.height(), Stride(p))};
@@ -570,9 +565,9 @@ class X11BackdropWindow final : public DesktopBackdropWindow, public X11DesktopW
         out = out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         blendPixels(out, geometry_.topLeft(), p);
         setOpacityProperty(-1);
-        bounding =
-            Shape{false, opacity_ == 0 ? std::vector<ShapeRect>{}
-                                       : AlphaRegion(Pixels(p), p.width(), p.height(), Stride(p))};
+        bounding = Shape{false, look_.opacity() == 0
+                                    ? std::vector<ShapeRect>{}
+                                    : AlphaRegion(Pixels(p), p.width(), p.height(), Stride(p))};
         input = bounding;
         break;
       }
@@ -586,9 +581,9 @@ class X11BackdropWindow final : public DesktopBackdropWindow, public X11DesktopW
           for (int x = 0; x < p.width(); ++x) o[x] = HardEdge(s[x]);
         }
         setOpacityProperty(-1);
-        bounding = Shape{
-            false, opacity_ < 128 ? std::vector<ShapeRect>{}
-                                  : AlphaRegion(Pixels(p), p.width(), p.height(), Stride(p), 128)};
+        bounding = Shape{false, look_.opacity() < 128 ? std::vector<ShapeRect>{}
+                                                      : AlphaRegion(Pixels(p), p.width(),
+                                                                    p.height(), Stride(p), 128)};
         input = bounding;
         break;
     }
@@ -614,22 +609,11 @@ class X11BackdropWindow final : public DesktopBackdropWindow, public X11DesktopW
   }
 
  private:
-  const QImage& scaledPicture() {
-    const QSize size = geometry_.size();
-    if (!scaled_.isNull() && scaled_.size() == size) return scaled_;
-    if (picture_.isNull()) {
-      scaled_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-      scaled_.fill(color_);
-    } else {
-      scaled_ = picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    }
-    return scaled_;
-  }
+  const QImage& scaledPicture() { return look_.at(geometry_.size()); }
 
   void blendPixels(QImage& behind, const QPoint& origin, const QImage& p) {
     const QRect overlap = geometry_.intersected(QRect(origin, behind.size()));
-    const auto o = static_cast<std::uint32_t>(opacity_);
+    const auto o = static_cast<std::uint32_t>(look_.opacity());
     for (int y = overlap.top(); y <= overlap.bottom(); ++y) {
       const auto* src = reinterpret_cast<const std::uint32_t*>(p.constScanLine(y - geometry_.y()));
       auto* dst = reinterpret_cast<std::uint32_t*>(behind.scanLine(y - origin.y()));
@@ -642,10 +626,7 @@ class X11BackdropWindow final : public DesktopBackdropWindow, public X11DesktopW
   void dependentsRedraw();
   void dependentsPlace();
 
-  QImage picture_;
-  QImage scaled_;
-  QRgb color_ = 0xFFFFFFFFu;
-  int opacity_ = 255;
+  BackdropLook look_;
   std::vector<X11WidgetWindow*> dependents_;
 };
 
