@@ -15,7 +15,9 @@ void BackdropLook::setPicture(const QImage& picture) {
   scaled_ = QImage();
 }
 
-void BackdropLook::setOpacity(int opacity) { opacity_ = std::clamp(opacity, 0, 255); }
+void BackdropLook::setOpacity(int opacity) {
+  opacity_ = std::clamp(opacity, 0, 255);
+}
 
 const QImage& BackdropLook::at(QSize size) {
   if (!scaled_.isNull() && scaled_.size() == size) return scaled_;
