@@ -38,22 +38,41 @@ FrameZone FrameZoneAt(int x, int y, int width, int height, int barWidth, int tit
 
 FrameRect DraggedRect(const FrameRect& start, FrameZone zone, int dx, int dy, int minWidth,
                       int minHeight) {
-  if (zone == FrameZone::Caption) return {start.x + dx, start.y + dy, start.width, start.height};
-  int left = start.x, top = start.y;
-  int right = start.x + start.width, bottom = start.y + start.height;
-  const bool movesLeft =
-      zone == FrameZone::Left || zone == FrameZone::TopLeft || zone == FrameZone::BottomLeft;
-  const bool movesRight =
-      zone == FrameZone::Right || zone == FrameZone::TopRight || zone == FrameZone::BottomRight;
-  const bool movesTop =
-      zone == FrameZone::Top || zone == FrameZone::TopLeft || zone == FrameZone::TopRight;
-  const bool movesBottom =
-      zone == FrameZone::Bottom || zone == FrameZone::BottomLeft || zone == FrameZone::BottomRight;
-  if (movesLeft) left = std::min(left + dx, right - minWidth);
-  if (movesRight) right = std::max(right + dx, left + minWidth);
-  if (movesTop) top = std::min(top + dy, bottom - minHeight);
-  if (movesBottom) bottom = std::max(bottom + dy, top + minHeight);
-  return {left, top, right - left, bottom - top};
+  // The same arithmetic as the layer's frame, told in its edge bits.
+  unsigned part = kFrameNowhere;
+  switch (zone) {
+    case FrameZone::Caption:
+      part = kFrameCaption;
+      break;
+    case FrameZone::Left:
+      part = kFrameLeft;
+      break;
+    case FrameZone::Right:
+      part = kFrameRight;
+      break;
+    case FrameZone::Top:
+      part = kFrameTop;
+      break;
+    case FrameZone::Bottom:
+      part = kFrameBottom;
+      break;
+    case FrameZone::TopLeft:
+      part = kFrameTop | kFrameLeft;
+      break;
+    case FrameZone::TopRight:
+      part = kFrameTop | kFrameRight;
+      break;
+    case FrameZone::BottomLeft:
+      part = kFrameBottom | kFrameLeft;
+      break;
+    case FrameZone::BottomRight:
+      part = kFrameBottom | kFrameRight;
+      break;
+    case FrameZone::Picture:
+    case FrameZone::Close:
+      break;
+  }
+  return Dragged(start, part, dx, dy, minWidth, minHeight);
 }
 
 }  // namespace tapestra::widget

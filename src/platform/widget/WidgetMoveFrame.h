@@ -8,6 +8,8 @@
 // picture lies inside it, barWidth in from the left, right and bottom and titleBarHeight
 // down from the top.
 
+#include "platform/widget/WidgetPlacement.h"
+
 namespace tapestra::widget {
 
 enum class FrameZone {
@@ -24,10 +26,7 @@ enum class FrameZone {
   BottomRight,
 };
 
-struct FrameRect {
-  int x = 0, y = 0, width = 0, height = 0;
-  friend bool operator==(const FrameRect&, const FrameRect&) = default;
-};
+using FrameRect = PixelRect;
 
 // The close box: a square of the caption bar's inner height at its right end.
 FrameRect CloseBox(int width, int barWidth, int titleBarHeight);

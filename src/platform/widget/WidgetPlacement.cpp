@@ -74,15 +74,20 @@ unsigned HitFrame(int x, int y, int pictureWidth, int pictureHeight, const Frame
   return y < frame.captionHeight ? kFrameCaption : kFramePicture;
 }
 
-PixelRect Dragged(const PixelRect& start, unsigned part, int dx, int dy, int minSize) {
+PixelRect Dragged(const PixelRect& start, unsigned part, int dx, int dy, int minWidth,
+                  int minHeight) {
   if ((part & kFrameCaption) != 0) return {start.x + dx, start.y + dy, start.width, start.height};
   int left = start.x, top = start.y;
   int right = start.x + start.width, bottom = start.y + start.height;
-  if ((part & kFrameLeft) != 0) left = std::min(left + dx, right - minSize);
-  if ((part & kFrameRight) != 0) right = std::max(right + dx, left + minSize);
-  if ((part & kFrameTop) != 0) top = std::min(top + dy, bottom - minSize);
-  if ((part & kFrameBottom) != 0) bottom = std::max(bottom + dy, top + minSize);
+  if ((part & kFrameLeft) != 0) left = std::min(left + dx, right - minWidth);
+  if ((part & kFrameRight) != 0) right = std::max(right + dx, left + minWidth);
+  if ((part & kFrameTop) != 0) top = std::min(top + dy, bottom - minHeight);
+  if ((part & kFrameBottom) != 0) bottom = std::max(bottom + dy, top + minHeight);
   return {left, top, right - left, bottom - top};
+}
+
+PixelRect Dragged(const PixelRect& start, unsigned part, int dx, int dy, int minSize) {
+  return Dragged(start, part, dx, dy, minSize, minSize);
 }
 
 }  // namespace tapestra::widget

@@ -62,7 +62,9 @@ PixelRect CloseButton(int surfaceWidth, const FrameMetrics& frame);
 unsigned HitFrame(int x, int y, int pictureWidth, int pictureHeight, const FrameMetrics& frame,
                   bool resizable);
 // The picture's rectangle after the pointer pressed on part moved by (dx, dy): the caption moves
-// it; edges move their side, keeping at least minSize pixels each way.
+// it; edges move their side, keeping at least minWidth × minHeight (minSize each way).
+PixelRect Dragged(const PixelRect& start, unsigned part, int dx, int dy, int minWidth,
+                  int minHeight);
 PixelRect Dragged(const PixelRect& start, unsigned part, int dx, int dy, int minSize);
 
 }  // namespace tapestra::widget
