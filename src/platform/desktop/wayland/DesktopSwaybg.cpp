@@ -20,9 +20,10 @@ namespace {
 constexpr int kStartTimeoutMs = 5000;
 constexpr int kEndTimeoutMs = 2000;
 
-void End(QProcess& process) {
+// Waits for a process already asked to end (asked once: a second SIGTERM could interrupt its
+// own clean-up), and kills it when it does not.
+void AwaitEnd(QProcess& process) {
   if (process.state() == QProcess::NotRunning) return;
-  process.terminate();
   if (!process.waitForFinished(kEndTimeoutMs)) {
     process.kill();
     process.waitForFinished(kEndTimeoutMs);
@@ -81,7 +82,7 @@ class SwaybgDesktop : public OutputBackgroundDesktop {
 
   static void endAll(std::vector<std::unique_ptr<QProcess>>& processes) {
     for (auto& p : processes) p->terminate();
-    for (auto& p : processes) End(*p);
+    for (auto& p : processes) AwaitEnd(*p);
     processes.clear();
   }
 
