@@ -58,6 +58,7 @@ class ComposerChanger final : public WallpaperChanger {
     if (composer_ == nullptr) return ChangeResult::Refused;
     return composer_->ChangeWallpapers(files) ? ChangeResult::Changed : ChangeResult::Refused;
   }
+  DesktopRefusal TakeRefusal() override { return desktop_.takeRefusal(); }
   void ChangeBackground(TColor colour) {
     if (composer_ != nullptr) composer_->ChangeBackground(colour);
   }
@@ -254,7 +255,11 @@ int main(int argc, char* argv[]) {
     FormMain->StartSchedule();
     // A monitor plugged in, unplugged, turned or rescaled: the pictures shown are made again
     // for the new layout, once the burst of changes has settled.
-    MonitorWatch monitorWatch([&FormMain, &widgets] {
+    // Qt also signals what is no change of ours (sway's screens report a new orientation at
+    // every background set): only a list that differs from the one held is a monitor change.
+    desktop->monitors();
+    MonitorWatch monitorWatch([&FormMain, &widgets, &desktop] {
+      if (!desktop->refreshMonitors()) return;
       FormMain->core().MonitorsChanged();
       widgets.KeepOnScreens();
     });

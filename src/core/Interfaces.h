@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/DateTime.h"
+#include "platform/desktop/DesktopRefusal.h"
 
 namespace tapestra {
 
@@ -41,6 +42,9 @@ class WallpaperChanger {
   virtual ChangeResult ChangeWallpapers(const std::vector<std::string>& files) {
     return files.empty() ? ChangeResult::Refused : ChangeWallpaper(files.front());
   }
+  // Why the desktop refused the last change (Refused), and forgets it; an empty kind when it
+  // said nothing.
+  virtual DesktopRefusal TakeRefusal() { return {}; }
 };
 
 // What the rotation needs from the picture library: the paths of the switched-on pictures of

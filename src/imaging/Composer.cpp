@@ -59,7 +59,11 @@ class MonitorShare : public Desktop {
     share_.monitor = std::move(monitor);
     share_.background = colour;
   }
-  std::vector<Monitor> monitors() override { return {share_.monitor}; }
+
+ protected:
+  std::vector<Monitor> readMonitors() override { return {share_.monitor}; }
+
+ public:
   bool setPlacement(int wallpaperStyle, int tileWallpaper, int, int) override {
     share_.wallpaperStyle = wallpaperStyle;
     share_.tileWallpaper = tileWallpaper;

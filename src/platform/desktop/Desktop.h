@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/Colour.h"
+#include "platform/desktop/DesktopRefusal.h"
 #include "platform/desktop/Monitor.h"
 
 namespace tapestra {
@@ -31,16 +33,25 @@ struct MonitorWallpaper {
 
 // The one door to the desktop: wallpaper file, its placement and the background colour.
 // Backends: bare X11 root window, GNOME family, XFCE, KDE Plasma, LXQt, sway, swaybg, the
-// Wallpaper portal, and a recorder for tests and tools.
+// Wallpaper portal, Windows, and a recorder for tests and tools.
 class Desktop {
  public:
   virtual ~Desktop() = default;
 
-  // The monitors as they are now (asked again at each composition); empty when the
-  // desktop cannot be reached.
-  virtual std::vector<Monitor> monitors() = 0;
+  // The monitors in reading order, as last read: read at the first call and again by
+  // refreshMonitors, so a composition does not ask the display system each time; empty when
+  // the desktop cannot be reached.
+  const std::vector<Monitor>& monitors();
+  // Reads the monitors again. True when the list differs from the one held (a monitor added,
+  // removed, moved, resized, turned, rescaled, or another primary): that, and only that, is a
+  // monitor change.
+  bool refreshMonitors();
   // The primary monitor's size in physical pixels; 0 × 0 without monitors.
   ScreenSize screenSize();
+  // False where the desktop shows one picture on every monitor whatever it is given (the
+  // portal, Windows before its per-monitor interface): a picture per monitor has no sense there.
+  virtual bool showsPicturePerMonitor() const { return true; }
+
   // Stores the placement for the next setWallpaper; false when it could not be stored.
   virtual bool setPlacement(int wallpaperStyle, int tileWallpaper, int originX, int originY) = 0;
   // Shows the file as the wallpaper with the stored placement; false when refused.
@@ -54,6 +65,22 @@ class Desktop {
                                     const std::string& spanFile) = 0;
   virtual TColor backgroundColor() = 0;
   virtual bool setBackgroundColor(TColor color) = 0;
+
+  // Why the last refused call was refused, and forgets it; an empty kind when no refusal was
+  // recorded since the last call.
+  DesktopRefusal takeRefusal();
+
+ protected:
+  // The monitors as the display system reports them now.
+  virtual std::vector<Monitor> readMonitors() = 0;
+  // Records why a call is refused (the first of each kind also goes to standard error) and
+  // returns false, for `return refuse(...)`.
+  bool refuse(std::string kind, std::string message);
+
+ private:
+  std::optional<std::vector<Monitor>> monitors_;
+  DesktopRefusal refusal_;
+  std::vector<std::string> toldKinds_;
 };
 
 // The backend for the running desktop (XDG_CURRENT_DESKTOP, D-Bus names, X11 properties),

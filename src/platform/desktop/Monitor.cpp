@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
+#include <utility>
 
 #include "platform/desktop/Desktop.h"
 
@@ -48,10 +50,34 @@ std::vector<Monitor> InReadingOrder(std::vector<Monitor> monitors) {
   return monitors;
 }
 
+const std::vector<Monitor>& Desktop::monitors() {
+  if (!monitors_) monitors_ = InReadingOrder(readMonitors());
+  return *monitors_;
+}
+
+bool Desktop::refreshMonitors() {
+  std::vector<Monitor> fresh = InReadingOrder(readMonitors());
+  const bool changed = !monitors_ || fresh != *monitors_;
+  monitors_ = std::move(fresh);
+  return changed;
+}
+
 ScreenSize Desktop::screenSize() {
-  const std::vector<Monitor> all = monitors();
-  const Monitor* primary = PrimaryMonitor(all);
+  const Monitor* primary = PrimaryMonitor(monitors());
   return primary != nullptr ? primary->pixels : ScreenSize{};
+}
+
+DesktopRefusal Desktop::takeRefusal() {
+  return std::exchange(refusal_, {});
+}
+
+bool Desktop::refuse(std::string kind, std::string message) {
+  if (std::find(toldKinds_.begin(), toldKinds_.end(), kind) == toldKinds_.end()) {
+    toldKinds_.push_back(kind);
+    std::cerr << "tapestra: " << message << std::endl;
+  }
+  refusal_ = {std::move(kind), std::move(message)};
+  return false;
 }
 
 namespace {

@@ -25,15 +25,25 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-// One monitor of the desktop. Geometry is in the desktop's coordinates: physical pixels on
-// X11, logical pixels where the compositor scales (Wayland), so a 2× monitor of 3840 × 2160
-// pixels is 1920 × 1080 there. Pictures are composed for `pixels`, never for the geometry.
+// One monitor of the desktop, as the desktop backend reads it: the one answer to "which
+// monitors" that composition, the widgets, the hot-plug watch and the dialogs all read.
+//
+// Geometry is in the desktop's coordinates, which are also the widgets' coordinates: physical
+// pixels on X11 and on Windows (the program is per-monitor DPI aware), logical pixels where the
+// compositor scales (Wayland), so a 2× monitor of 3840 × 2160 pixels is 1920 × 1080 there.
+// Pictures are composed for `pixels`, which come from the display system itself (RandR, the
+// compositor's own outputs, GetDpiForMonitor), never from a toolkit's rounded scale.
+//
+// The primary monitor: X11, RandR's primary output; Windows, the monitor the system calls
+// primary (the one at the origin); Wayland, where compositors know none, the output at the
+// layout's origin (0, 0). Without such a one, the first in reading order (PrimaryMonitor).
 struct Monitor {
   std::string name;  // the connector's name, e.g. "DP-1", "HDMI-A-1"; stable across restarts
   Rect geometry;
-  ScreenSize pixels;
+  ScreenSize pixels;  // turned with the monitor: a portrait monitor is taller than wide
   double scale = 1.0;
   bool primary = false;
+  int rotation = 0;  // degrees clockwise: 0, 90, 180 or 270
   friend bool operator==(const Monitor&, const Monitor&) = default;
 };
 

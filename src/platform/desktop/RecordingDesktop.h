@@ -22,7 +22,6 @@ class RecordingDesktop : public Desktop {
       : monitors_{WholeScreenMonitor(screen)} {}
   explicit RecordingDesktop(std::vector<Monitor> monitors) : monitors_(std::move(monitors)) {}
 
-  std::vector<Monitor> monitors() override { return monitors_; }
   bool setPlacement(int wallpaperStyle, int tileWallpaper, int originX, int originY) override;
   bool setWallpaper(const std::string& path) override;
   bool clearWallpaper() override;
@@ -31,8 +30,11 @@ class RecordingDesktop : public Desktop {
   TColor backgroundColor() override { return background_; }
   bool setBackgroundColor(TColor color) override;
 
-  void setScreenSize(ScreenSize screen) { monitors_ = {WholeScreenMonitor(screen)}; }
-  void setMonitors(std::vector<Monitor> monitors) { monitors_ = std::move(monitors); }
+  void setScreenSize(ScreenSize screen) { setMonitors({WholeScreenMonitor(screen)}); }
+  void setMonitors(std::vector<Monitor> monitors) {
+    monitors_ = std::move(monitors);
+    refreshMonitors();
+  }
   // What setWallpaper answers (the desktop accepting or refusing the file).
   void setWallpaperResult(bool accepted) { wallpaperResult_ = accepted; }
   // Also writes every line to the stream as it is recorded (nullptr: no echo).
@@ -40,6 +42,9 @@ class RecordingDesktop : public Desktop {
 
   const std::vector<std::string>& calls() const { return calls_; }
   void clearCalls() { calls_.clear(); }
+
+ protected:
+  std::vector<Monitor> readMonitors() override { return monitors_; }
 
  private:
   void record(std::string line);

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "platform/desktop/DesktopBackends.h"
-#include "platform/desktop/WarnOnce.h"
 #include "platform/desktop/session/SessionDesktop.h"
 
 namespace tapestra {
@@ -74,7 +73,8 @@ class GnomeDesktop : public SessionDesktop {
     if (hasDark_) ok = set("picture-uri-dark", value) && ok;
     ok = set("picture-options", GnomePictureOptions(placement_)) && ok;
     g_settings_sync();
-    return ok;
+    return ok || refuse("gsettings-write", std::string("設定 ") + schema_.id +
+                                               " に書き込めません。壁紙を設定できませんでした");
   }
 
   bool clearWallpaper() override {
@@ -107,9 +107,8 @@ class GnomeDesktop : public SessionDesktop {
  private:
   bool usable() {
     if (settings_ != nullptr) return true;
-    WarnOnce(warned_, std::string("the settings schema ") + schema_.id +
-                          " is not installed; the wallpaper cannot be set");
-    return false;
+    return refuse("gsettings-schema", std::string("設定スキーマ ") + schema_.id +
+                                          " がありません。壁紙を設定できません");
   }
 
   bool set(const char* key, const std::string& value) {
@@ -120,7 +119,6 @@ class GnomeDesktop : public SessionDesktop {
   Schema schema_;
   GSettings* settings_ = nullptr;
   bool hasDark_ = false;
-  bool warned_ = false;
 };
 
 }  // namespace

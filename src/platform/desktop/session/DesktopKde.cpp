@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "platform/desktop/DesktopBackends.h"
-#include "platform/desktop/WarnOnce.h"
 #include "platform/desktop/session/SessionDesktop.h"
 
 namespace tapestra {
@@ -56,14 +55,11 @@ class KdeDesktop : public SessionDesktop {
     // Locked widgets refuse every script until the user unlocks them: say it once and
     // let the next change try again, never loop here.
     if (message.find("Widgets are locked") != std::string::npos) {
-      WarnOnce(warnedLocked_, "Plasma refuses the wallpaper while its widgets are locked");
-    } else {
-      WarnOnce(warnedError_, "Plasma refused the wallpaper script: " + message);
+      return refuse("plasma-locked",
+                    "Plasma のウィジェットがロックされているため、壁紙を設定できません");
     }
-    return false;
+    return refuse("plasma-refused", "Plasma が壁紙を設定しませんでした: " + message);
   }
-
-  bool warnedLocked_ = false, warnedError_ = false;
 };
 
 }  // namespace

@@ -15,7 +15,6 @@
 
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/desktop/DesktopPicture.h"
-#include "platform/desktop/WarnOnce.h"
 #include "platform/desktop/session/SessionDesktop.h"
 #include "platform/picture/PictureDecoder.h"
 
@@ -44,8 +43,7 @@ class LxqtDesktop : public SessionDesktop {
     if (!fs::is_regular_file(path, ec)) return false;
     const ScreenSize screen = SessionRootSize();
     if (screen.width <= 0 || screen.height <= 0) {
-      WarnOnce(warnedScreen_, "the screen size is unknown; the wallpaper cannot be set");
-      return false;
+      return refuse("screen-unknown", "画面の大きさが分かりません。壁紙を設定できません");
     }
     std::vector<Rect> monitors;
     for (const Monitor& m : SessionMonitors()) monitors.push_back(m.geometry);
@@ -144,8 +142,7 @@ class LxqtDesktop : public SessionDesktop {
   bool show(const Bitmap24& canvas) {
     const std::vector<std::string> files = WriteFreshPictures({canvas}, kPicturePrefix);
     if (files.empty()) {
-      WarnOnce(warnedWrite_, "cannot write the desktop picture in the data folder");
-      return false;
+      return refuse("picture-write", "データフォルダーに壁紙の画像を書き込めません");
     }
     if (!launch(PcmanfmQtArgs(files.front()))) {
       std::error_code ec;
@@ -161,15 +158,13 @@ class LxqtDesktop : public SessionDesktop {
     for (const std::string& a : args) list << QString::fromStdString(a);
     // Detached: when no desktop instance runs, pcmanfm-qt would become one and never end.
     if (QProcess::startDetached(QStringLiteral("pcmanfm-qt"), list)) return true;
-    WarnOnce(warnedMissing_, "pcmanfm-qt could not be started; the wallpaper cannot be set");
-    return false;
+    return refuse("pcmanfm-qt-missing", "pcmanfm-qt が見つかりません。壁紙を設定できません");
   }
 
   Shown shown_ = Shown::Unknown;
   bool covered_ = false;
   std::vector<PictureDrawing> drawings_;
   Bitmap24 canvas_;
-  bool warnedMissing_ = false, warnedScreen_ = false, warnedWrite_ = false;
 };
 
 }  // namespace

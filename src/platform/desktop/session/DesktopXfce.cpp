@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "platform/desktop/DesktopBackends.h"
-#include "platform/desktop/WarnOnce.h"
 #include "platform/desktop/session/SessionDesktop.h"
 
 namespace tapestra {
@@ -87,14 +86,12 @@ class XfceDesktop : public SessionDesktop {
     p.start(QStringLiteral("xfconf-query"), list);
     started_ = p.waitForStarted(kTimeoutMs);
     if (!started_) {
-      WarnOnce(warnedMissing_, "xfconf-query could not be started; the wallpaper cannot be set");
-      return false;
+      return refuse("xfconf-missing", "xfconf-query が見つかりません。壁紙を設定できません");
     }
     if (!p.waitForFinished(kTimeoutMs)) {
       p.kill();
       p.waitForFinished(1000);
-      WarnOnce(warnedTimeout_, "xfconf-query did not answer in time");
-      return false;
+      return refuse("xfconf-timeout", "xfconf-query が応答しません。壁紙を設定できませんでした");
     }
     if (output != nullptr) *output = p.readAllStandardOutput().toStdString();
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
@@ -102,7 +99,6 @@ class XfceDesktop : public SessionDesktop {
 
   bool colourKnown_ = false;
   bool started_ = true;
-  bool warnedMissing_ = false, warnedTimeout_ = false;
 };
 
 }  // namespace

@@ -32,8 +32,6 @@ int SessionWorkspaceCount();
 // setWallpaper, the colour they last set, and the picture handed over only when it is a file.
 class SessionDesktop : public Desktop {
  public:
-  std::vector<Monitor> monitors() override { return SessionMonitors(); }
-
   // One picture spanned over the monitors, unless the desktop takes one per monitor.
   bool setMonitorWallpapers(const std::vector<MonitorWallpaper>& wallpapers,
                             const std::string& spanFile) override;
@@ -44,6 +42,7 @@ class SessionDesktop : public Desktop {
   }
 
  protected:
+  std::vector<Monitor> readMonitors() override { return SessionMonitors(); }
   // HandOverPath of a regular file; nothing for a missing file, a folder or a device.
   static std::optional<std::string> HandOverFile(const std::string& path);
   // The same for each monitor's file (an empty one stays empty); nothing when one is missing.

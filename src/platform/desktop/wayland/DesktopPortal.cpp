@@ -49,9 +49,8 @@ class PortalDesktop : public SessionDesktop {
     const QDBusMessage reply = Call(kInterface, QStringLiteral("SetWallpaperURI"),
                                     {QString(), QString::fromStdString(uri), options});
     if (reply.type() == QDBusMessage::ReplyMessage) return true;
-    WarnOnce(warnedRefused_,
-             "the Wallpaper portal refused the picture: " + reply.errorMessage().toStdString());
-    return false;
+    return refuse("portal-refused", "壁紙ポータルが画像を受け付けませんでした: " +
+                                        reply.errorMessage().toStdString());
   }
 
   // The portal knows one picture for all monitors: the primary monitor's.
@@ -70,20 +69,23 @@ class PortalDesktop : public SessionDesktop {
     colour_ = color & 0xFFFFFF;
     return true;
   }
-
- private:
-  bool warnedRefused_ = false;
 };
 
 class UnreachableDesktop : public SessionDesktop {
  public:
-  bool setWallpaper(const std::string&) override { return false; }
+  bool setWallpaper(const std::string&) override { return unreachable(); }
   bool setMonitorWallpapers(const std::vector<MonitorWallpaper>&, const std::string&) override {
-    return false;
+    return unreachable();
   }
   bool clearWallpaper() override { return false; }
   TColor backgroundColor() override { return colour_; }
   bool setBackgroundColor(TColor) override { return false; }
+
+ private:
+  bool unreachable() {
+    return refuse("no-backend",
+                  "このデスクトップで壁紙を設定する方法がありません（壁紙ポータルが応答しません）");
+  }
 };
 
 }  // namespace

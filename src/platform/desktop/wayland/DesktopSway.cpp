@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "platform/desktop/DesktopBackends.h"
-#include "platform/desktop/WarnOnce.h"
 #include "platform/desktop/wayland/OutputBackgrounds.h"
 #include "platform/desktop/wayland/SwayIpc.h"
 
@@ -15,13 +14,12 @@ namespace tapestra {
 namespace {
 
 class SwayDesktop : public OutputBackgroundDesktop {
- public:
-  std::vector<Monitor> monitors() override {
+ protected:
+  std::vector<Monitor> readMonitors() override {
     const std::optional<std::string> answer = ask(SwayIpcType::GetOutputs, {});
     return answer ? ParseSwayOutputs(*answer) : std::vector<Monitor>{};
   }
 
- protected:
   // The wildcard also reaches the outputs that appear later.
   std::vector<std::string> everyOutput() override { return {"*"}; }
 
@@ -30,9 +28,8 @@ class SwayDesktop : public OutputBackgroundDesktop {
     for (const OutputBackground& b : backgrounds) {
       const auto command = SwayBackgroundCommand(b.output, b.file, b.placement, b.colour);
       if (!command) {
-        WarnOnce(warnedName_, "sway's commands cannot carry the output " + b.output +
-                                  " or the file name " + b.file);
-        return false;
+        return refuse("sway-name", "sway のコマンドで扱えない文字が出力名 " + b.output +
+                                       " かファイル名 " + b.file + " にあります");
       }
       // sway runs commands separated by ";" one after the other and answers for each.
       commands += (commands.empty() ? "" : "; ") + *command;
@@ -40,8 +37,7 @@ class SwayDesktop : public OutputBackgroundDesktop {
     const std::optional<std::string> answer = ask(SwayIpcType::RunCommand, commands);
     if (!answer) return false;
     const std::string error = SwayCommandError(*answer);
-    if (!error.empty()) WarnOnce(warnedRefused_, "sway refused the wallpaper: " + error);
-    return error.empty();
+    return error.empty() || refuse("sway-refused", "sway が壁紙を設定しませんでした: " + error);
   }
 
  private:
@@ -52,16 +48,15 @@ class SwayDesktop : public OutputBackgroundDesktop {
       // sway restarted under a new socket name, or SWAYSOCK is stale.
       socket_ = FindSwaySocket();
       if (auto again = SwayIpc(socket_); again.connected()) return again.request(type, payload);
-      WarnOnce(warnedSocket_, "sway's IPC socket cannot be reached; the wallpaper cannot be set");
+      refuse("sway-socket", "sway の IPC ソケットに接続できません。壁紙を設定できません");
       return std::nullopt;
     }
     std::optional<std::string> answer = ipc.request(type, payload);
-    if (!answer) WarnOnce(warnedSilent_, "sway did not answer in time");
+    if (!answer) refuse("sway-silent", "sway が時間内に応答しません。壁紙を設定できませんでした");
     return answer;
   }
 
   std::string socket_;
-  bool warnedSocket_ = false, warnedSilent_ = false, warnedRefused_ = false, warnedName_ = false;
 };
 
 }  // namespace

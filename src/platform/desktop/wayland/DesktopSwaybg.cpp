@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "platform/desktop/DesktopBackends.h"
-#include "platform/desktop/WarnOnce.h"
 #include "platform/desktop/wayland/OutputBackgrounds.h"
 #include "platform/desktop/wayland/SwayCommands.h"
 
@@ -74,7 +73,7 @@ class SwaybgDesktop : public OutputBackgroundDesktop {
     process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process->start(QStringLiteral("swaybg"), args);
     if (!process->waitForStarted(kStartTimeoutMs)) {
-      WarnOnce(warnedMissing_, "swaybg could not be started; the wallpaper cannot be set");
+      refuse("swaybg-missing", "swaybg が見つかりません。壁紙を設定できません");
       return nullptr;
     }
     return process;
@@ -87,7 +86,6 @@ class SwaybgDesktop : public OutputBackgroundDesktop {
   }
 
   std::vector<std::unique_ptr<QProcess>> running_;
-  bool warnedMissing_ = false;
 };
 
 }  // namespace

@@ -60,7 +60,8 @@ BOOL CALLBACK AddMonitor(HMONITOR handle, HDC, LPRECT, LPARAM list) {
 
 class WindowsDesktop : public Desktop {
  public:
-  std::vector<Monitor> monitors() override {
+ protected:
+  std::vector<Monitor> readMonitors() override {
     std::vector<Monitor> list;
     EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&list));
     if (list.empty()) {
@@ -71,6 +72,7 @@ class WindowsDesktop : public Desktop {
     return list;
   }
 
+ public:
   // Written in this order, the origin after the style, as the desktop reads them.
   bool setPlacement(int wallpaperStyle, int tileWallpaper, int originX, int originY) override {
     RegistryKey key(kDesktopKey, true);

@@ -19,7 +19,6 @@
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/desktop/DesktopLayout.h"
 #include "platform/desktop/DesktopPicture.h"
-#include "platform/desktop/WarnOnce.h"
 #include "platform/desktop/x11/X11Property.h"
 #include "platform/desktop/x11/X11Screens.h"
 #include "platform/picture/PictureDecoder.h"
@@ -114,7 +113,7 @@ class X11Desktop : public Desktop {
  public:
   X11Desktop() : display_(XOpenDisplay(nullptr)) {
     if (display_ == nullptr) {
-      WarnOnce(warnedNoDisplay_, "cannot open the X display; the wallpaper cannot be set");
+      refuse("x11-display", "X ディスプレイに接続できません。壁紙を設定できません");
       return;
     }
     root_ = DefaultRootWindow(display_);
@@ -127,11 +126,13 @@ class X11Desktop : public Desktop {
     if (display_ != nullptr) XCloseDisplay(display_);
   }
 
-  std::vector<Monitor> monitors() override {
+ protected:
+  std::vector<Monitor> readMonitors() override {
     if (!usable()) return {};
     return ScreenMonitors(display_);
   }
 
+ public:
   bool setPlacement(int wallpaperStyle, int tileWallpaper, int, int) override {
     if (!usable()) return false;
     placement_ = PlacementFromValues(wallpaperStyle, tileWallpaper);
@@ -182,8 +183,7 @@ class X11Desktop : public Desktop {
  private:
   bool usable() {
     if (display_ != nullptr) return true;
-    WarnOnce(warnedNoDisplay_, "cannot open the X display; the wallpaper cannot be set");
-    return false;
+    return refuse("x11-display", "X ディスプレイに接続できません。壁紙を設定できません");
   }
 
   ScreenSize rootSize() const {
@@ -232,9 +232,8 @@ class X11Desktop : public Desktop {
     Visual* visual = DefaultVisual(d, screen);
     const int depth = DefaultDepth(d, screen);
     if (visual->c_class != TrueColor || (depth != 24 && depth != 32 && depth != 16)) {
-      WarnOnce(warnedVisual_, "the X screen is not TrueColor; the wallpaper cannot be drawn");
       XCloseDisplay(d);
-      return false;
+      return refuse("x11-visual", "X の画面が TrueColor ではありません。壁紙を描けません");
     }
     const int width = canvasSize_.width, height = canvasSize_.height;
     bool ok = false;
@@ -361,7 +360,6 @@ class X11Desktop : public Desktop {
   Display* display_ = nullptr;
   Window root_ = None;
   Atom backgroundAtom_ = None, wallpaperAtom_ = None, utf8Atom_ = None;
-  bool warnedNoDisplay_ = false, warnedVisual_ = false;
   Placement placement_ = Placement::Center;
   Placement currentPlacement_ = Placement::Center;
   std::string current_;
