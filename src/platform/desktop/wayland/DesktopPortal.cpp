@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "platform/desktop/DesktopBackends.h"
-#include "platform/desktop/WarnOnce.h"
 #include "platform/desktop/session/SessionDesktop.h"
 
 namespace tapestra {
@@ -73,6 +72,8 @@ class PortalDesktop : public SessionDesktop {
 
 class UnreachableDesktop : public SessionDesktop {
  public:
+  // Said at once: the user should learn it at login, not at the first change.
+  UnreachableDesktop() { unreachable(); }
   bool setWallpaper(const std::string&) override { return unreachable(); }
   bool setMonitorWallpapers(const std::vector<MonitorWallpaper>&, const std::string&) override {
     return unreachable();
@@ -83,8 +84,11 @@ class UnreachableDesktop : public SessionDesktop {
 
  private:
   bool unreachable() {
-    return refuse("no-backend",
-                  "このデスクトップで壁紙を設定する方法がありません（壁紙ポータルが応答しません）");
+    const char* name = std::getenv("XDG_CURRENT_DESKTOP");
+    return refuse("no-backend", std::string("このデスクトップ（XDG_CURRENT_DESKTOP=") +
+                                    (name != nullptr ? name : "") +
+                                    "）には壁紙を設定する方法がありません（Wallpaper portal "
+                                    "が応答しません）");
   }
 };
 
@@ -92,12 +96,6 @@ class UnreachableDesktop : public SessionDesktop {
 
 std::unique_ptr<Desktop> CreatePortalDesktop() {
   if (PortalAnswers()) return std::make_unique<PortalDesktop>();
-  const char* name = std::getenv("XDG_CURRENT_DESKTOP");
-  static bool said = false;
-  WarnOnce(said, std::string("this Wayland desktop (XDG_CURRENT_DESKTOP=") +
-                     (name != nullptr ? name : "") +
-                     ") has no wallpaper backend of ours and no Wallpaper portal answers; the "
-                     "wallpaper cannot be set");
   return std::make_unique<UnreachableDesktop>();
 }
 
