@@ -9,6 +9,8 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <iostream>
 #include <utility>
@@ -58,6 +60,18 @@ class BusListener final : public QObject {
  private:
   std::function<void()> changed_;
 };
+
+// The freedesktop notification service, which StatusNotifier hosts' desktops run; also
+// where no tray shows the icon. Nothing happens when none answers.
+void Notify(const QString& title, const QString& text) {
+  QDBusMessage notify = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.Notifications"),
+      QStringLiteral("/org/freedesktop/Notifications"),
+      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+  notify << QStringLiteral("Tapestra") << 0u << QStringLiteral("dialog-warning") << title << text
+         << QStringList() << QVariantMap() << -1;
+  QDBusConnection::sessionBus().call(notify, QDBus::NoBlock);
+}
 
 bool HostRegistered(const QDBusPendingCall& call) {
   const QDBusPendingReply<QDBusVariant> reply = call;
@@ -181,6 +195,19 @@ void TrayWatch::setToolTip(const QString& toolTip) {
   toolTip_ = toolTip;
   if (qtIcon_ != nullptr) qtIcon_->setToolTip(toolTip_);
   if (ownItem_ != nullptr) ownItem_->setToolTip(toolTip_);
+}
+
+void TrayWatch::showMessage(const QString& title, const QString& text) {
+  // Qt's StatusNotifier icon sends the same notification itself; its XEmbed icon shows a
+  // balloon, which only a tray showing it can point at.
+  const bool qtShows =
+      qtIcon_ != nullptr && (qtKind_ == TrayKind::StatusNotifier ||
+                             (shown_ && (ownItem_ == nullptr || !ownItem_->visible())));
+  if (qtShows) {
+    qtIcon_->showMessage(title, text, QSystemTrayIcon::Warning);
+  } else {
+    Notify(title, text);
+  }
 }
 
 void TrayWatch::setIcon(const QIcon& icon) {

@@ -39,6 +39,9 @@ class TrayWatch {
   void setMenuWindow(std::function<void()> show) { menuWindow_ = std::move(show); }
   // The icon's tooltip from now on; the StatusNotifier title stays the first one.
   void setToolTip(const QString& toolTip);
+  // A notification beside the icon (a balloon on an XEmbed tray, the desktop's notification
+  // for a StatusNotifier host or with no tray at all), for what the user must hear of at once.
+  void showMessage(const QString& title, const QString& text);
   // True while some tray shows the icon, and with it the menu.
   bool shown() const { return shown_; }
 
