@@ -40,6 +40,7 @@ class ComposerChanger final : public WallpaperChanger {
   explicit ComposerChanger(Desktop& desktop) : desktop_(desktop) {}
   void bind(Settings& settings) {
     composer_ = std::make_unique<WallpaperComposer>(settings, desktop_);
+    composer_->SweepLeftovers();
   }
   ChangeResult ChangeWallpaper(const std::string& fileName) override {
     return composer_ != nullptr ? composer_->ChangeWallpaperIfReadable(fileName)
@@ -57,7 +58,8 @@ class ComposerChanger final : public WallpaperChanger {
   }
   ChangeResult ChangeWallpapers(const std::vector<std::string>& files) override {
     if (composer_ == nullptr) return ChangeResult::Refused;
-    return composer_->ChangeWallpapers(files) ? ChangeResult::Changed : ChangeResult::Refused;
+    if (composer_->ChangeWallpapers(files)) return ChangeResult::Changed;
+    return composer_->LastPictureUndecodable() ? ChangeResult::Unreadable : ChangeResult::Refused;
   }
   DesktopRefusal TakeRefusal() override { return desktop_.takeRefusal(); }
   void ChangeBackground(TColor colour) {

@@ -394,7 +394,7 @@ void AppCore::ShowOnEveryMonitor(const MonitorCount& monitors) {
   } else {
     const ChangeResult result = changer_.ChangeWallpapers(files);
     NoteChange(result);
-    if (result == ChangeResult::Refused) {
+    if (result != ChangeResult::Changed) {
       // The desktop still shows the pictures it showed; they stay the current ones.
       settings_.CurrentPicture = shown;
     } else {

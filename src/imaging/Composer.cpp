@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -96,6 +97,49 @@ std::string MonitorFile(const std::string& composed, std::size_t n) {
   std::filesystem::path p = Utf8Path(composed);
   p.replace_extension("." + std::to_string(n) + PathUtf8(p.extension()));
   return PathUtf8(p);
+}
+
+bool AllOf(std::string_view text, bool (*is)(char)) {
+  return std::all_of(text.begin(), text.end(), is);
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsLetterOrDigit(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// What a file name of the composer's folder is: a monitor's composition ("_WallPaper.<n>.bmp"),
+// a temporary that a write killed half-way left ("_WallPaper.bmp.Ab12Cd",
+// "_WallPaper.<n>.bmp.Ab12Cd"), or anything else.
+enum class ComposedName { Other, MonitorFile, Temporary };
+ComposedName ClassifyComposedName(std::string_view name, std::string_view stem,
+                                  std::string_view extension) {
+  if (!name.starts_with(stem)) return ComposedName::Other;
+  name.remove_prefix(stem.size());
+  bool monitor = false;
+  if (name.starts_with('.') && !name.starts_with(extension)) {
+    const std::size_t end = name.find('.', 1);
+    if (end == std::string_view::npos || end == 1 || !AllOf(name.substr(1, end - 1), IsDigit)) {
+      return ComposedName::Other;
+    }
+    name.remove_prefix(end);
+    monitor = true;
+  }
+  if (!name.starts_with(extension)) return ComposedName::Other;
+  name.remove_prefix(extension.size());
+  if (name.empty()) return monitor ? ComposedName::MonitorFile : ComposedName::Other;
+  // The replacement's temporary: a dot and six letters or digits.
+  return name.size() == 7 && name.front() == '.' && AllOf(name.substr(1), IsLetterOrDigit)
+             ? ComposedName::Temporary
+             : ComposedName::Other;
+}
+
+// Composed styles: the picture is made for the screen's size, so another size gets another
+// picture.
+bool IsComposedStyle(int styleNo) {
+  return styleNo == WPS_StretchBlur || styleNo == WPS_Auto1 || styleNo == WPS_Auto2 ||
+         styleNo == WPS_Auto3;
 }
 
 }  // namespace
@@ -240,9 +284,37 @@ bool WallpaperComposer::HandOverFile(const std::string& FileName, const Bitmap24
 }
 
 bool WallpaperComposer::ChangeWallpaper(const std::string& FileName) {
+  undecodable_ = false;
   if (FileName.empty()) return desktop_.clearWallpaper();
   if (!FileExists(FileName)) return false;
+  if (sweeps_ && ComposesPerMonitor(InReadingOrder(desktop_.monitors()))) {
+    return ChangeWallpapers({FileName});
+  }
+  const bool changed = ChangeOnScreen(FileName);
+  if (sweeps_) SweepAfterChange({});
+  return changed;
+}
 
+bool WallpaperComposer::ComposesPerMonitor(const std::vector<Monitor>& monitors) const {
+  if (!IsComposedStyle(settings_.WallpaperStyleNo) || monitors.size() < 2 ||
+      !desktop_.showsPicturePerMonitor()) {
+    return false;
+  }
+  const Monitor* primary = PrimaryMonitor(monitors);
+  return std::any_of(monitors.begin(), monitors.end(),
+                     [primary](const Monitor& m) { return m.pixels != primary->pixels; });
+}
+
+void WallpaperComposer::DecodeForComposition(const std::string& FileName, Bitmap24& bmp,
+                                             bool decoded) {
+  // Decoded over white for the colour of its corners: a picture that can be see-through is
+  // decoded again over the colour it gave.
+  if (decoded && (bmp.empty() || PictureIsOpaque(FileName))) return;
+  LoadPicture(FileName, bmp, settings_.BackgroundColor);
+  if (bmp.empty()) undecodable_ = true;
+}
+
+bool WallpaperComposer::ChangeOnScreen(const std::string& FileName) {
   const ScreenSize screen = desktop_.screenSize();
   const int styleNo = settings_.WallpaperStyleNo;
   const bool blurStyle = styleNo == WPS_StretchBlur;
@@ -276,55 +348,136 @@ bool WallpaperComposer::ChangeWallpaper(const std::string& FileName) {
   ChangeWallpaperStyle(settings_.WallPaperStyle, 0, 0);
   if (!blurStyle) return HandOverFile(FileName, bmp);
 
-  if (!decoded) LoadPicture(FileName, bmp);
-  if (bmp.empty()) return false;
+  DecodeForComposition(FileName, bmp, decoded);
+  if (bmp.empty()) {
+    undecodable_ = true;
+    return false;
+  }
   if (!StretchBlurOnScreen(bmp, screen)) return false;
   return SaveAndSet(bmp);
 }
 
+std::optional<MonitorWallpaper> WallpaperComposer::ComposeForMonitor(const Monitor& monitor,
+                                                                     std::size_t index,
+                                                                     const std::string& file,
+                                                                     TColor colour, Settings& own) {
+  own = settings_;
+  own.OriginalFile = MonitorFile(settings_.OriginalFile, index + 1);
+  MonitorShare share(monitor, colour);
+  WallpaperComposer composer(own, share);
+  composer.setFastPipeline(fastPipeline_);
+  composer.sweeps_ = false;
+  const bool made = composer.ChangeWallpaper(file);
+  undecodable_ = undecodable_ || composer.undecodable_;
+  if (!made) return std::nullopt;
+  return share.share();
+}
+
 bool WallpaperComposer::ChangeWallpapers(const std::vector<std::string>& files) {
+  undecodable_ = false;
   const std::vector<Monitor> monitors = InReadingOrder(desktop_.monitors());
   if (files.empty()) return false;
   if (monitors.size() < 2) return ChangeWallpaper(files.front());
   const Monitor* primary = PrimaryMonitor(monitors);
   const TColor colour = desktop_.backgroundColor();
   std::vector<MonitorWallpaper> shares;
+  std::vector<std::string> inUse;
   TColor primaryColour = settings_.BackgroundColor;
   std::uint8_t primaryStyle = settings_.WallPaperStyle;
+  bool anyShown = false;
   for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const std::string& file = files[i % files.size()];
+    // The same picture for a monitor of the same size: the composition made already.
+    const auto same = std::find_if(shares.begin(), shares.end(), [&](const MonitorWallpaper& w) {
+      return !w.file.empty() &&
+             files[static_cast<std::size_t>(&w - shares.data()) % files.size()] == file &&
+             w.monitor.pixels == monitors[i].pixels;
+    });
     Settings own = settings_;
-    own.OriginalFile = MonitorFile(settings_.OriginalFile, i + 1);
-    MonitorShare share(monitors[i], colour);
-    WallpaperComposer composer(own, share);
-    composer.setFastPipeline(fastPipeline_);
-    if (!composer.ChangeWallpaper(files[i % files.size()])) return false;
-    shares.push_back(share.share());
-    if (&monitors[i] == primary) {
+    std::optional<MonitorWallpaper> share;
+    if (same != shares.end()) {
+      share = *same;
+      share->monitor = monitors[i];
+    } else {
+      share = ComposeForMonitor(monitors[i], i, file, colour, own);
+    }
+    // A picture that cannot be made for this monitor (too narrow to fit it, say) leaves it
+    // its colour; the others still change.
+    if (!share) share = MonitorWallpaper{monitors[i], "", 0, 0, colour};
+    if (!share->file.empty()) {
+      anyShown = true;
+      inUse.push_back(share->file);
+    }
+    if (&monitors[i] == primary && !share->file.empty()) {
       primaryColour = own.BackgroundColor;
       primaryStyle = own.WallPaperStyle;
     }
+    shares.push_back(std::move(*share));
   }
+  if (!anyShown) return false;
+  undecodable_ = false;
   settings_.BackgroundColor = primaryColour;
   settings_.WallPaperStyle = primaryStyle;
-  return desktop_.setMonitorWallpapers(shares, settings_.OriginalFile);
+  const bool changed = desktop_.setMonitorWallpapers(shares, settings_.OriginalFile);
+  if (sweeps_) SweepAfterChange(inUse);
+  return changed;
+}
+
+void WallpaperComposer::SweepLeftovers() {
+  std::vector<std::string> shown;
+  for (std::size_t n = 1; n <= desktop_.monitors().size(); ++n) {
+    shown.push_back(MonitorFile(settings_.OriginalFile, n));
+  }
+  SweepAfterChange(shown);
+}
+
+void WallpaperComposer::SweepAfterChange(const std::vector<std::string>& inUse) {
+  namespace fs = std::filesystem;
+  const fs::path original = Utf8Path(settings_.OriginalFile);
+  const std::string stem = PathUtf8(original.stem());
+  const std::string extension = PathUtf8(original.extension());
+  std::error_code ec;
+  const fs::path folder = original.parent_path().empty() ? fs::path(".") : original.parent_path();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const ComposedName kind =
+        ClassifyComposedName(PathUtf8(it->path().filename()), stem, extension);
+    if (kind == ComposedName::Other) continue;
+    if (kind == ComposedName::MonitorFile &&
+        std::find(inUse.begin(), inUse.end(), PathUtf8(it->path())) != inUse.end()) {
+      continue;
+    }
+    std::error_code typeError;
+    if (it->symlink_status(typeError).type() == fs::file_type::regular) {
+      fs::remove(it->path(), typeError);
+    }
+  }
 }
 
 std::optional<ChangeResult> WallpaperComposer::WhyNotShowable(const std::string& FileName) {
   if (!FileExists(FileName)) return ChangeResult::Missing;
   int width = 0, height = 0;
-  if (!ReadPictureSize(FileName, width, height)) return ChangeResult::Unreadable;
+  // A JPEG cut off is passed over in every style: composed ones cannot decode it, and a desktop
+  // handed it would show it half grey or not at all.
+  if (!ReadPictureSize(FileName, width, height) || !PictureDataComplete(FileName)) {
+    return ChangeResult::Unreadable;
+  }
   return std::nullopt;
 }
 
 ChangeResult WallpaperComposer::ChangeWallpaperIfReadable(const std::string& FileName) {
   if (const auto why = WhyNotShowable(FileName)) return *why;
-  return ChangeWallpaper(FileName) ? ChangeResult::Changed : ChangeResult::Refused;
+  if (ChangeWallpaper(FileName)) return ChangeResult::Changed;
+  return undecodable_ ? ChangeResult::Unreadable : ChangeResult::Refused;
 }
 
 bool WallpaperComposer::AutomaticStyle(const std::string& FileName, Bitmap24& bmp, bool decoded) {
   const ScreenSize screen = desktop_.screenSize();
-  if (!decoded) LoadPicture(FileName, bmp);
-  if (bmp.empty() || screen.width < 1 || screen.height < 1) return false;
+  DecodeForComposition(FileName, bmp, decoded);
+  if (bmp.empty()) {
+    undecodable_ = true;
+    return false;
+  }
+  if (screen.width < 1 || screen.height < 1) return false;
   const int styleNo = settings_.WallpaperStyleNo;
   const int W = bmp.width(), H = bmp.height();
   const int SW = screen.width, SH = screen.height;

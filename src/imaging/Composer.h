@@ -67,6 +67,10 @@ class WallpaperComposer {
 
   // Writes the desktop's placement values: tens of WallPaperStyle are the placement style,
   // units the tile switch.
+  // The last change showed nothing because the picture could not be decoded (not because the
+  // desktop refused it).
+  bool LastPictureUndecodable() const { return undecodable_; }
+
   bool ChangeWallpaperStyle(std::int32_t WallPaperStyle, std::int32_t nX, std::int32_t nY);
   TColor GetBackground();
   bool ChangeBackground(TColor BGColor);
@@ -76,10 +80,31 @@ class WallpaperComposer {
   // path (tests compare the two).
   void setFastPipeline(bool on) { fastPipeline_ = on; }
 
+  // Removes what earlier runs left in the data folder: compositions half-written when the
+  // program was killed, and the compositions of monitors beyond those there are now. At start;
+  // each change sweeps after itself.
+  void SweepLeftovers();
+
  private:
+  // One monitor's share of a change of several: composed as for a desktop of that one monitor,
+  // into its own file. Nothing when the picture cannot be made for that monitor.
+  std::optional<MonitorWallpaper> ComposeForMonitor(const Monitor& monitor, std::size_t index,
+                                                    const std::string& file, TColor colour,
+                                                    Settings& own);
+  // With several monitors of different sizes, a composed style is made for each monitor's own
+  // size even when one picture goes to all.
+  bool ComposesPerMonitor(const std::vector<Monitor>& monitors) const;
+  // Removes the compositions of this change's folder that no monitor shows now, and what a
+  // killed write left.
+  void SweepAfterChange(const std::vector<std::string>& inUse);
+  // The decoded picture for a composition: see-through parts over the background colour, as the
+  // desktop shows them around a picture it is handed.
+  void DecodeForComposition(const std::string& FileName, Bitmap24& bmp, bool decoded);
   bool StretchBlurOnScreen(Bitmap24& BMP, ScreenSize screen);
   bool StretchTileOnScreen(Bitmap24& BMP, ScreenSize screen);
   bool AutomaticStyle(const std::string& FileName, Bitmap24& bmp, bool decoded);
+  // ChangeWallpaper for the primary monitor's size: the desktop places the one picture.
+  bool ChangeOnScreen(const std::string& FileName);
   // The background colour from the picture's corners, when a colour mode asks.
   void TakeBackgroundFromPicture(const Bitmap24& bmp);
   bool ColourFromPicture() const;
@@ -92,6 +117,11 @@ class WallpaperComposer {
   Settings& settings_;
   Desktop& desktop_;
   bool fastPipeline_ = true;
+  // A monitor's share of a change of several: the change as a whole sweeps.
+  bool sweeps_ = true;
+  // The last change failed because the picture could not be decoded, not because the desktop
+  // refused it.
+  bool undecodable_ = false;
 };
 
 }  // namespace tapestra
