@@ -27,22 +27,10 @@ bool IsComposed(const fs::path& p) {
          std::all_of(middle.begin() + 1, middle.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool IsOurCopy(const fs::path& p) {
-  const std::string name = PathUtf8(p.filename());
-  return name.starts_with(kCopyPrefix) && name.ends_with(".bmp");
-}
-
 // A link (or copy) of the composed file under a fresh name; empty when neither can be made.
 fs::path FreshCopy(const fs::path& original) {
   std::error_code ec;
-  // Milliseconds make the name new across restarts too; collisions step on.
-  auto n = std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-               .count();
-  fs::path fresh;
-  do {
-    fresh = original.parent_path() / (kCopyPrefix + std::to_string(n++) + ".bmp");
-  } while (fs::exists(fresh, ec));
+  const fs::path fresh = FreshPictureName(original.parent_path(), kCopyPrefix);
   fs::create_hard_link(original, fresh, ec);
   if (ec) {
     ec.clear();
@@ -69,16 +57,40 @@ std::vector<std::string> HandOverPaths(const std::vector<std::string>& paths) {
       fresh.push_back(copy);
     }
   }
-  for (const fs::path& keep : fresh) {
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(keep.parent_path(), ec)) {
-      if (IsOurCopy(e.path()) && std::find(fresh.begin(), fresh.end(), e.path()) == fresh.end()) {
-        std::error_code ignored;
-        fs::remove(e.path(), ignored);
-      }
-    }
+  // Each folder once: the copies of one change may lie in several.
+  std::vector<fs::path> folders;
+  for (const fs::path& copy : fresh) {
+    if (std::find(folders.begin(), folders.end(), copy.parent_path()) != folders.end()) continue;
+    folders.push_back(copy.parent_path());
+    RemovePicturesOfPrefix(copy.parent_path(), kCopyPrefix, fresh);
   }
   return out;
+}
+
+fs::path FreshPictureName(const fs::path& folder, const std::string& prefix) {
+  auto n = std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+               .count();
+  fs::path file;
+  std::error_code ec;
+  do {
+    file = folder / Utf8Path(prefix + std::to_string(n++) + ".bmp");
+  } while (fs::exists(file, ec));
+  return file;
+}
+
+void RemovePicturesOfPrefix(const fs::path& folder, const std::string& prefix,
+                            const std::vector<fs::path>& keep) {
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+    const std::string name = PathUtf8(e.path().filename());
+    if (!name.starts_with(prefix) || !name.ends_with(".bmp") ||
+        std::find(keep.begin(), keep.end(), e.path()) != keep.end()) {
+      continue;
+    }
+    std::error_code ignored;
+    fs::remove(e.path(), ignored);
+  }
 }
 
 std::string HandOverPath(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,15 @@ namespace tapestra {
 std::string HandOverPath(const std::string& path);
 // The same for the pictures of one change: the fresh copies of all of them stay.
 std::vector<std::string> HandOverPaths(const std::vector<std::string>& paths);
+
+// Every picture we hand to a desktop under a fresh name is named so: in folder, the prefix, the
+// milliseconds since the epoch (new across restarts too; a name already taken steps on) and
+// ".bmp". The name is free when this returns.
+std::filesystem::path FreshPictureName(const std::filesystem::path& folder,
+                                       const std::string& prefix);
+// Removes the folder's pictures of that prefix but those in keep: the ones no desktop shows any
+// more, also those an earlier run left.
+void RemovePicturesOfPrefix(const std::filesystem::path& folder, const std::string& prefix,
+                            const std::vector<std::filesystem::path>& keep);
 
 }  // namespace tapestra
