@@ -6,39 +6,21 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
-#include <algorithm>
 #include <iostream>
 #include <optional>
+#include <string_view>
+
+#include "platform/system/InstanceRequest.h"
 
 namespace tapestra {
 namespace {
 
-// The one request there is: "show-commands", then optionally a space and the launcher's
-// activation token, then a line feed. Anything else on the socket is ignored.
-constexpr char kShowCommands[] = "show-commands";
-// Tokens are short printable words; a line longer than this is no request of ours.
-constexpr qint64 kMaxRequest = 512;
 // A holder that is still starting has not opened its socket yet: a second start tries again
 // for about a second, so a quick double start from a launcher is not lost.
 constexpr int kAttempts = 10;
 constexpr int kAttemptPauseMs = 100;
 constexpr int kSocketWaitMs = 1000;
-
-bool IsToken(const QByteArray& token) {
-  return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7F; });
-}
-
-// The activation token of a request line; nothing when the line is no request.
-std::optional<QByteArray> RequestToken(QByteArray line) {
-  if (!line.endsWith('\n')) return std::nullopt;
-  line.chop(1);
-  if (line == kShowCommands) return QByteArray();
-  const QByteArray prefix = QByteArray(kShowCommands) + ' ';
-  if (!line.startsWith(prefix)) return std::nullopt;
-  const QByteArray token = line.mid(prefix.size());
-  if (token.isEmpty() || !IsToken(token)) return std::nullopt;
-  return token;
-}
+constexpr auto kMaxRequest = static_cast<qint64>(kMaxInstanceRequest);
 
 }  // namespace
 
@@ -93,12 +75,14 @@ bool SingleInstance::listen(std::function<void()> secondStart) {
           if (socket->bytesAvailable() > kMaxRequest) socket->disconnectFromServer();
           return;
         }
-        const std::optional<QByteArray> token = RequestToken(socket->readLine(kMaxRequest));
+        const QByteArray line = socket->readLine(kMaxRequest);
+        const std::optional<std::string> token =
+            InstanceRequestToken(std::string_view(line.constData(), line.size()));
         socket->disconnectFromServer();
         if (!token) return;
         // The launcher let the second start bring a window to the front; Qt's Wayland
         // platform takes the token from here when the commands window is activated.
-        if (!token->isEmpty()) qputenv("XDG_ACTIVATION_TOKEN", *token);
+        if (!token->empty()) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(*token));
         secondStart();
       });
     }
@@ -107,10 +91,7 @@ bool SingleInstance::listen(std::function<void()> secondStart) {
 }
 
 bool SingleInstance::askHolder(const std::string& activationToken) {
-  QByteArray request = kShowCommands;
-  const QByteArray token = QByteArray::fromStdString(activationToken);
-  if (!token.isEmpty() && IsToken(token) && token.size() < kMaxRequest / 2) request += ' ' + token;
-  request += '\n';
+  const QByteArray request = QByteArray::fromStdString(InstanceRequestLine(activationToken));
 
   const QString path = QString::fromStdString(holder_->socketPath);
   QLocalSocket socket;
