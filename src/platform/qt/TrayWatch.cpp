@@ -198,8 +198,9 @@ void TrayWatch::setToolTip(const QString& toolTip) {
 }
 
 void TrayWatch::showMessage(const QString& title, const QString& text) {
-  // Qt's StatusNotifier icon sends the same notification itself; its XEmbed icon shows a
-  // balloon, which only a tray showing it can point at.
+  // Qt's StatusNotifier icon sends the notification itself, its XEmbed icon shows a balloon
+  // while a tray shows it; elsewhere (our own StatusNotifier item, no tray) the notification
+  // service is asked directly.
   const bool qtShows =
       qtIcon_ != nullptr && (qtKind_ == TrayKind::StatusNotifier ||
                              (shown_ && (ownItem_ == nullptr || !ownItem_->visible())));
