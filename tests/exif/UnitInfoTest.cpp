@@ -72,7 +72,7 @@ class InfoDialog : public testing::Test {
   std::unique_ptr<TFormInfo> dialog_;
 };
 
-TEST_F(InfoDialog, ControlsAsDesigned) {
+TEST_F(InfoDialog, ControlsAsLaidOut) {
   EXPECT_EQ(dialog_->windowTitle(), QStringLiteral("画像情報"));
   EXPECT_EQ(dialog_->objectName(), QStringLiteral("FormInfo"));
   EXPECT_FALSE(dialog_->windowFlags() &
