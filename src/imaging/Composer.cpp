@@ -10,6 +10,7 @@
 #include "imaging/ColorAnalysis.h"
 #include "imaging/ComposerPipeline.h"
 #include "imaging/VCLImageUtils.h"
+#include "platform/desktop/DesktopHandOver.h"
 #include "platform/picture/ExifOrientation.h"
 #include "platform/picture/PictureDecoder.h"
 #include "platform/system/FileBytes.h"
@@ -97,42 +98,6 @@ std::string MonitorFile(const std::string& composed, std::size_t n) {
   std::filesystem::path p = Utf8Path(composed);
   p.replace_extension("." + std::to_string(n) + PathUtf8(p.extension()));
   return PathUtf8(p);
-}
-
-bool AllOf(std::string_view text, bool (*is)(char)) {
-  return std::all_of(text.begin(), text.end(), is);
-}
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool IsLetterOrDigit(char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// What a file name of the composer's folder is: a monitor's composition ("_WallPaper.<n>.bmp"),
-// a temporary that a write killed half-way left ("_WallPaper.bmp.Ab12Cd",
-// "_WallPaper.<n>.bmp.Ab12Cd"), or anything else.
-enum class ComposedName { Other, MonitorFile, Temporary };
-ComposedName ClassifyComposedName(std::string_view name, std::string_view stem,
-                                  std::string_view extension) {
-  if (!name.starts_with(stem)) return ComposedName::Other;
-  name.remove_prefix(stem.size());
-  bool monitor = false;
-  if (name.starts_with('.') && !name.starts_with(extension)) {
-    const std::size_t end = name.find('.', 1);
-    if (end == std::string_view::npos || end == 1 || !AllOf(name.substr(1, end - 1), IsDigit)) {
-      return ComposedName::Other;
-    }
-    name.remove_prefix(end);
-    monitor = true;
-  }
-  if (!name.starts_with(extension)) return ComposedName::Other;
-  name.remove_prefix(extension.size());
-  if (name.empty()) return monitor ? ComposedName::MonitorFile : ComposedName::Other;
-  // The replacement's temporary: a dot and six letters or digits.
-  return name.size() == 7 && name.front() == '.' && AllOf(name.substr(1), IsLetterOrDigit)
-             ? ComposedName::Temporary
-             : ComposedName::Other;
 }
 
 // Composed styles: the picture is made for the screen's size, so another size gets another
@@ -441,7 +406,7 @@ void WallpaperComposer::SweepAfterChange(const std::vector<std::string>& inUse) 
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const ComposedName kind =
         ClassifyComposedName(PathUtf8(it->path().filename()), stem, extension);
-    if (kind == ComposedName::Other) continue;
+    if (kind == ComposedName::Other || kind == ComposedName::Composed) continue;
     if (kind == ComposedName::MonitorFile &&
         std::find(inUse.begin(), inUse.end(), PathUtf8(it->path())) != inUse.end()) {
       continue;

@@ -16,15 +16,46 @@ namespace {
 constexpr char kComposedStem[] = "_WallPaper";
 constexpr char kCopyPrefix[] = "_WallPaper-";
 
+bool AllOf(std::string_view text, bool (*is)(char)) {
+  return std::all_of(text.begin(), text.end(), is);
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsLetterOrDigit(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace
+
+ComposedName ClassifyComposedName(std::string_view name, std::string_view stem,
+                                  std::string_view extension) {
+  if (!name.starts_with(stem)) return ComposedName::Other;
+  name.remove_prefix(stem.size());
+  bool monitor = false;
+  if (name.starts_with('.') && !name.starts_with(extension)) {
+    const std::size_t end = name.find('.', 1);
+    if (end == std::string_view::npos || end == 1 || !AllOf(name.substr(1, end - 1), IsDigit)) {
+      return ComposedName::Other;
+    }
+    name.remove_prefix(end);
+    monitor = true;
+  }
+  if (!name.starts_with(extension)) return ComposedName::Other;
+  name.remove_prefix(extension.size());
+  if (name.empty()) return monitor ? ComposedName::MonitorFile : ComposedName::Composed;
+  // The replacement's temporary: a dot and six letters or digits.
+  return name.size() == 7 && name.front() == '.' && AllOf(name.substr(1), IsLetterOrDigit)
+             ? ComposedName::Temporary
+             : ComposedName::Other;
+}
+
+namespace {
+
 // "_WallPaper.bmp" or "_WallPaper.<digits>.bmp".
 bool IsComposed(const fs::path& p) {
-  const std::string name = PathUtf8(p.filename());
-  if (!name.starts_with(kComposedStem) || !name.ends_with(".bmp")) return false;
-  const std::string middle =
-      name.substr(sizeof kComposedStem - 1, name.size() - 4 - (sizeof kComposedStem - 1));
-  if (middle.empty()) return true;
-  return middle.size() > 1 && middle[0] == '.' &&
-         std::all_of(middle.begin() + 1, middle.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const ComposedName kind = ClassifyComposedName(PathUtf8(p.filename()), kComposedStem, ".bmp");
+  return kind == ComposedName::Composed || kind == ComposedName::MonitorFile;
 }
 
 // A link (or copy) of the composed file under a fresh name; empty when neither can be made.
