@@ -407,8 +407,11 @@ void WallpaperComposer::SweepAfterChange(const std::vector<std::string>& inUse) 
     const ComposedName kind =
         ClassifyComposedName(PathUtf8(it->path().filename()), stem, extension);
     if (kind == ComposedName::Other || kind == ComposedName::Composed) continue;
-    if (kind == ComposedName::MonitorFile &&
-        std::find(inUse.begin(), inUse.end(), PathUtf8(it->path())) != inUse.end()) {
+    // By name: the folder is the same, its spelling in the paths may not be.
+    const auto sameName = [&it](const std::string& used) {
+      return Utf8Path(used).filename() == it->path().filename();
+    };
+    if (kind == ComposedName::MonitorFile && std::any_of(inUse.begin(), inUse.end(), sameName)) {
       continue;
     }
     std::error_code typeError;
