@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "imaging/ColorAnalysis.h"
@@ -346,6 +347,8 @@ bool WallpaperComposer::ChangeWallpapers(const std::vector<std::string>& files) 
   const Monitor* primary = PrimaryMonitor(monitors);
   const TColor colour = desktop_.backgroundColor();
   std::vector<MonitorWallpaper> shares;
+  // What each monitor's change left in its settings: the colour and placement it chose.
+  std::vector<std::pair<TColor, std::uint8_t>> chosen;
   std::vector<std::string> inUse;
   TColor primaryColour = settings_.BackgroundColor;
   std::uint8_t primaryStyle = settings_.WallPaperStyle;
@@ -353,16 +356,18 @@ bool WallpaperComposer::ChangeWallpapers(const std::vector<std::string>& files) 
   for (std::size_t i = 0; i < monitors.size(); ++i) {
     const std::string& file = files[i % files.size()];
     // The same picture for a monitor of the same size: the composition made already.
-    const auto same = std::find_if(shares.begin(), shares.end(), [&](const MonitorWallpaper& w) {
-      return !w.file.empty() &&
-             files[static_cast<std::size_t>(&w - shares.data()) % files.size()] == file &&
-             w.monitor.pixels == monitors[i].pixels;
-    });
+    std::size_t same = 0;
+    while (same < shares.size() &&
+           (shares[same].file.empty() || files[same % files.size()] != file ||
+            shares[same].monitor.pixels != monitors[i].pixels)) {
+      ++same;
+    }
     Settings own = settings_;
     std::optional<MonitorWallpaper> share;
-    if (same != shares.end()) {
-      share = *same;
+    if (same < shares.size()) {
+      share = shares[same];
       share->monitor = monitors[i];
+      std::tie(own.BackgroundColor, own.WallPaperStyle) = chosen[same];
     } else {
       share = ComposeForMonitor(monitors[i], i, file, colour, own);
     }
@@ -378,6 +383,7 @@ bool WallpaperComposer::ChangeWallpapers(const std::vector<std::string>& files) 
       primaryStyle = own.WallPaperStyle;
     }
     shares.push_back(std::move(*share));
+    chosen.emplace_back(own.BackgroundColor, own.WallPaperStyle);
   }
   if (!anyShown) return false;
   undecodable_ = false;

@@ -493,6 +493,19 @@ TEST_F(ComposerMonitors, OnePictureIsComposedForEachMonitorsSize) {
             (Lines{"monitor DP-1 0 0 0 " + MonitorFile(1), "monitor DP-2 0 0 0 " + MonitorFile(1),
                    "monitor eDP-1 0 0 0 " + MonitorFile(3)}));
   EXPECT_FALSE(std::filesystem::exists(MonitorFile(2)));
+  // The primary monitor sharing another's composition still decides the colour taken.
+  desktop_.setMonitors({{"DP-1", {0, 0, 64, 48}, {64, 48}},
+                        {"DP-2", {64, 0, 64, 48}, {64, 48}, 1.0, true},
+                        {"eDP-1", {128, 0, 30, 40}, {60, 80}, 2.0}});
+  settings_.BackgroundSingle = false;
+  settings_.BackgroundDark = true;
+  settings_.BackgroundColor = 1;
+  ASSERT_TRUE(composer_.ChangeWallpaper(a));
+  Bitmap24 picture;
+  LoadPicture(a, picture);
+  EXPECT_EQ(settings_.BackgroundColor, GetDarkColor(picture));
+  settings_.BackgroundSingle = true;
+  settings_.BackgroundDark = false;
 
   for (const bool sameSizes : {true, false}) {
     desktop_.setMonitors(
