@@ -65,12 +65,12 @@ class WallpaperComposer {
   // centred on BackgroundColor. False (BMP unchanged) when the picture cannot be fitted.
   bool StretchTile(Bitmap24& BMP);
 
-  // Writes the desktop's placement values: tens of WallPaperStyle are the placement style,
-  // units the tile switch.
   // The last change showed nothing because the picture could not be decoded (not because the
   // desktop refused it).
   bool LastPictureUndecodable() const { return undecodable_; }
 
+  // Writes the desktop's placement values: tens of WallPaperStyle are the placement style,
+  // units the tile switch.
   bool ChangeWallpaperStyle(std::int32_t WallPaperStyle, std::int32_t nX, std::int32_t nY);
   TColor GetBackground();
   bool ChangeBackground(TColor BGColor);
