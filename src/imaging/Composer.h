@@ -41,14 +41,18 @@ class WallpaperComposer {
   WallpaperComposer(Settings& settings, Desktop& desktop)
       : settings_(settings), desktop_(desktop) {}
 
-  // True when the desktop accepted the change.
+  // True when the desktop accepted the change. A composed style on monitors of different sizes
+  // goes the way of ChangeWallpapers with this one picture, so each monitor gets it made for
+  // its own size (where the desktop shows a picture per monitor).
   bool ChangeWallpaper(const std::string& FileName);
   // Each monitor its own picture: files[i] goes to the i-th monitor in reading order (the
   // files repeat when there are fewer), composed for that monitor's own pixels as
   // ChangeWallpaper composes for the primary one, and the desktop is given them in one go.
   // With one monitor this is ChangeWallpaper(files[0]). The wallpaper fields of the settings
-  // end as the primary monitor's picture leaves them. True when every picture was made and
-  // the desktop accepted them.
+  // end as the primary monitor's picture leaves them. A monitor whose picture cannot be made
+  // (missing, undecodable, too narrow to fit) keeps only its colour. True when some monitor
+  // got a picture and the desktop accepted them; monitors of one size showing one picture share
+  // its composition.
   bool ChangeWallpapers(const std::vector<std::string>& files);
   // ChangeWallpaper for a file that exists and whose header a decoder reads; for any other the
   // desktop is not touched at all (a handed-over file would show as a blank desktop), and the
