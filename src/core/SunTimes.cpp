@@ -36,8 +36,7 @@ SolarPosition SunAt(double julianDay) {
   const double eccentricity = 0.016708634 - t * (0.000042037 + 0.0000001267 * t);
   const double m = meanAnomaly * kDegree;
   const double centre = std::sin(m) * (1.914602 - t * (0.004817 + 0.000014 * t)) +
-                        std::sin(2 * m) * (0.019993 - 0.000101 * t) +
-                        std::sin(3 * m) * 0.000289;
+                        std::sin(2 * m) * (0.019993 - 0.000101 * t) + std::sin(3 * m) * 0.000289;
   const double trueLongitude = meanLongitude + centre;
   const double node = (125.04 - 1934.136 * t) * kDegree;
   const double apparentLongitude = trueLongitude - 0.00569 - 0.00478 * std::sin(node);
@@ -51,10 +50,10 @@ SolarPosition SunAt(double julianDay) {
   const double y = std::pow(std::tan(obliquity / 2), 2);
   const double l0 = meanLongitude * kDegree;
   const double e = eccentricity;
-  sun.equationOfTime = 4.0 / kDegree *
-                       (y * std::sin(2 * l0) - 2 * e * std::sin(m) +
-                        4 * e * y * std::sin(m) * std::cos(2 * l0) -
-                        0.5 * y * y * std::sin(4 * l0) - 1.25 * e * e * std::sin(2 * m));
+  sun.equationOfTime =
+      4.0 / kDegree *
+      (y * std::sin(2 * l0) - 2 * e * std::sin(m) + 4 * e * y * std::sin(m) * std::cos(2 * l0) -
+       0.5 * y * y * std::sin(4 * l0) - 1.25 * e * e * std::sin(2 * m));
   return sun;
 }
 
