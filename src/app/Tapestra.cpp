@@ -2,8 +2,12 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/RemoteControl.h"
 #include "app/UnitMain.h"
 #include "calendar/UnitCalendar.h"
 #include "calendar/UnitCalendarTransparent.h"
@@ -23,7 +27,9 @@
 #include "platform/qt/MonitorWatch.h"
 #include "platform/qt/QtPlatformChoice.h"
 #include "platform/qt/QtTranslations.h"
+#include "platform/system/ChildProcess.h"
 #include "platform/system/Clock.h"
+#include "platform/system/CommandLine.h"
 #include "platform/system/Random.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/TerminationSignals.h"
@@ -171,12 +177,32 @@ class ProgramSettingsEffects final : public SettingsEffects {
 
 int main(int argc, char* argv[]) {
   using namespace tapestra;
-  // Checked before the display is opened: a second start only asks the running copy to show
-  // its commands, and ends at once.
+  // A command goes to the running copy, before any display is opened.
+  const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (line.kind) {
+    case CommandLine::Kind::Help:
+      std::cout << UsageText();
+      return 0;
+    case CommandLine::Kind::Version:
+      std::cout << "Tapestra " << TAPESTRA_VERSION << "\n";
+      return 0;
+    case CommandLine::Kind::Bad:
+      std::cerr << "tapestra: " << line.error << "\n" << UsageText();
+      return 2;
+    case CommandLine::Kind::Request: {
+      const std::string self = OwnExecutable();
+      return AskRunningProgram(kMutexName, self.empty() ? argv[0] : self, line.request);
+    }
+    case CommandLine::Kind::Start:
+      break;
+  }
+  // A plain second start only asks the running copy to show its commands, and ends at once.
   SingleInstance instance(kMutexName);
   if (!instance.acquire()) {
     const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
-    instance.askHolder(token != nullptr ? token : "");
+    RemoteRequest showCommands;
+    showCommands.token = token != nullptr ? token : "";
+    instance.ask(showCommands);
     return 0;
   }
 
@@ -202,7 +228,9 @@ int main(int argc, char* argv[]) {
   // configuration that the others rely on.
   auto FormMain = std::make_unique<TFormMain>(changer, widgets, clock, random);
   changer.bind(FormMain->core().settings());
-  instance.listen([&FormMain] { FormMain->SecondStart(); });
+  instance.listen([&FormMain, &desktop](const RemoteRequest& request) {
+    return CarryOut(*FormMain, *desktop, request);
+  });
   auto FormCalendar =
       std::make_unique<TFormCalendar>(FormMain->core().settings(), clock, FormMain->messageBox());
   auto FormCalendarTransparent = std::make_unique<TFormCalendarTransparent>();

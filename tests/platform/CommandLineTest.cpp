@@ -130,7 +130,8 @@ TEST(RemoteMessagesTest, RequestLines) {
       {Switch(RemoteCommand::Clock, false), "clock off\n"},
       {Status(false), "status\n"},
       {Status(true), "status json\n"},
-      {Show("/home/u/夏 休み/100%.png"), "show /home/u/%E5%A4%8F%20%E4%BC%91%E3%81%BF/100%25.png\n"},
+      {Show("/home/u/夏 休み/100%.png"),
+       "show /home/u/%E5%A4%8F%20%E4%BC%91%E3%81%BF/100%25.png\n"},
       {Show("C:\\Users\\u\\a\nb\t.png"), "show C:\\Users\\u\\a%0Ab%09.png\n"},
   };
   for (const Case& c : cases) {
@@ -145,11 +146,30 @@ TEST(RemoteMessagesTest, RequestLines) {
 
 TEST(RemoteMessagesTest, OtherLinesAreNoRequest) {
   const std::string tooLong = "show /" + std::string(kMaxRequestLine, 'a');
-  for (const std::string line :
-       {"", "next ", " next", "next now", "NEXT", "quit\n", "show", "show ", "show a b",
-        "show a%2", "show a%2G", "show a%e5", "show a%41", "show a%00", "show \xE5\xA4\x8F",
-        "show-commands ", "show-commands a b", "show-commands-and-more", "calendar",
-        "calendar yes", "clock on off", "status xml", "status json json", tooLong.c_str()}) {
+  for (const std::string line : {"",
+                                 "next ",
+                                 " next",
+                                 "next now",
+                                 "NEXT",
+                                 "quit\n",
+                                 "show",
+                                 "show ",
+                                 "show a b",
+                                 "show a%2",
+                                 "show a%2G",
+                                 "show a%e5",
+                                 "show a%41",
+                                 "show a%00",
+                                 "show \xE5\xA4\x8F",
+                                 "show-commands ",
+                                 "show-commands a b",
+                                 "show-commands-and-more",
+                                 "calendar",
+                                 "calendar yes",
+                                 "clock on off",
+                                 "status xml",
+                                 "status json json",
+                                 tooLong.c_str()}) {
     EXPECT_FALSE(ParseRequestLine(line).has_value()) << line;
   }
 }

@@ -78,8 +78,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (i + 1 < args.size()) {
       value = args[++i];
     } else {
-      return Bad(std::string(name) + (option->value == Option::Value::File ? " needs a FILE"
-                                                                           : " needs on or off"));
+      return Bad(std::string(name) +
+                 (option->value == Option::Value::File ? " needs a FILE" : " needs on or off"));
     }
     if (option->value == Option::Value::File) {
       if (value.empty() || value.find('\0') != std::string::npos)
@@ -92,7 +92,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (json) {
-    if (!request || request->command != RemoteCommand::Status) return Bad("--json goes with --status");
+    if (!request || request->command != RemoteCommand::Status)
+      return Bad("--json goes with --status");
     request->json = true;
   }
   if (!request) return {};
