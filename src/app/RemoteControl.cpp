@@ -40,8 +40,8 @@ StatusReport Status(TFormMain& main, Desktop& desktop) {
   const std::vector<std::string>& perMonitor = core.CurrentPictures();
   const Monitor* primary = PrimaryMonitor(monitors);
   for (std::size_t i = 0; i < monitors.size(); ++i) {
-    const std::string& picture = perMonitor.empty() ? core.settings().CurrentPicture
-                                                    : perMonitor[i % perMonitor.size()];
+    const std::string& picture =
+        perMonitor.empty() ? core.settings().CurrentPicture : perMonitor[i % perMonitor.size()];
     report.monitors.push_back({monitors[i].name, picture, &monitors[i] == primary});
   }
   if (monitors.empty()) report.monitors.push_back({"", core.settings().CurrentPicture, true});

@@ -1,7 +1,9 @@
 // The program entry: single instance, the windows in their creation order, the message loop.
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "calendar/UnitCalendarTransparent.h"
 #include "clock/UnitClock.h"
 #include "clock/UnitClockTransparent.h"
+#include "core/ChangeHook.h"
 #include "core/DesktopWidgetsHub.h"
 #include "exif/UnitInfo.h"
 #include "imaging/ColorAnalysis.h"
@@ -48,8 +51,10 @@ class ComposerChanger final : public WallpaperChanger {
     composer_ = std::make_unique<WallpaperComposer>(settings, desktop_);
   }
   ChangeResult ChangeWallpaper(const std::string& fileName) override {
-    return composer_ != nullptr ? composer_->ChangeWallpaperIfReadable(fileName)
-                                : ChangeResult::Refused;
+    if (composer_ == nullptr) return ChangeResult::Refused;
+    const ChangeResult result = composer_->ChangeWallpaperIfReadable(fileName);
+    if (result == ChangeResult::Changed) took(fileName);
+    return result;
   }
   MonitorCount Monitors() override {
     const std::vector<Monitor> monitors = InReadingOrder(desktop_.monitors());
@@ -61,15 +66,24 @@ class ComposerChanger final : public WallpaperChanger {
     return WallpaperComposer::WhyNotShowable(fileName);
   }
   ChangeResult ChangeWallpapers(const std::vector<std::string>& files) override {
-    if (composer_ == nullptr) return ChangeResult::Refused;
-    return composer_->ChangeWallpapers(files) ? ChangeResult::Changed : ChangeResult::Refused;
+    if (composer_ == nullptr || !composer_->ChangeWallpapers(files)) return ChangeResult::Refused;
+    took(files[static_cast<std::size_t>(Monitors().primary) % files.size()]);
+    return ChangeResult::Changed;
   }
   DesktopRefusal TakeRefusal() override { return desktop_.takeRefusal(); }
   void ChangeBackground(TColor colour) {
     if (composer_ != nullptr) composer_->ChangeBackground(colour);
   }
+  // Told of every change the desktop took: a new picture, a new style, a monitor change.
+  std::function<void(const TakenChange&)> onTaken;
 
  private:
+  void took(const std::string& picture) {
+    if (!onTaken) return;
+    const Monitor* primary = PrimaryMonitor(desktop_.monitors());
+    onTaken({picture, composer_->HandedFile(), primary != nullptr ? primary->name : ""});
+  }
+
   Desktop& desktop_;
   std::unique_ptr<WallpaperComposer> composer_;
 };
@@ -228,6 +242,24 @@ int main(int argc, char* argv[]) {
   // configuration that the others rely on.
   auto FormMain = std::make_unique<TFormMain>(changer, widgets, clock, random);
   changer.bind(FormMain->core().settings());
+  // The user's command after each change the desktop took, looked at while it runs.
+  ChangeHook hook([](const std::vector<std::string>& args,
+                     std::string* why) { return StartProgram(args, false, why); },
+                  clock);
+  QTimer hookWatch;
+  hookWatch.setSingleShot(true);
+  const auto followHook = [&] {
+    FormMain->ShowHookFailure(hook.Failure(), hook.TakeNotice());
+    if (const int delay = hook.NextPollDelay(); delay >= 0) hookWatch.start(delay);
+  };
+  QObject::connect(&hookWatch, &QTimer::timeout, [&] {
+    hook.Poll();
+    followHook();
+  });
+  changer.onTaken = [&](const TakenChange& change) {
+    hook.Changed(FormMain->core().settings().AfterChangeCommand, change);
+    followHook();
+  };
   instance.listen([&FormMain, &desktop](const RemoteRequest& request) {
     return CarryOut(*FormMain, *desktop, request);
   });

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/DateTime.h"
+#include "platform/system/ChildProcess.h"
 #include "platform/system/CommandLine.h"
 #include "platform/system/RemoteMessages.h"
 #include "platform/system/Utf8Path.h"
@@ -106,6 +107,22 @@ TEST(CommandLineTest, AFileIsMadeAbsoluteForTheRunningProgram) {
   EXPECT_TRUE(Utf8Path(file).is_absolute()) << file;
   EXPECT_TRUE(file.ends_with("a.png")) << file;
   EXPECT_EQ(AbsoluteFile(file), file);
+}
+
+// What the C runtime of a Windows program splits back into the same arguments.
+TEST(CommandLineTest, ArgumentsForAWindowsProgram) {
+  struct Case {
+    Args args;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{"wal.exe", "-i", "C:\\壁紙\\a.png"}, "wal.exe -i C:\\壁紙\\a.png"},
+      {{"C:\\Program Files\\wal.exe", "a b"}, "\"C:\\Program Files\\wal.exe\" \"a b\""},
+      {{"say", "a\"b", ""}, "say \"a\\\"b\" \"\""},
+      {{"cd", "C:\\My Pictures\\"}, "cd \"C:\\My Pictures\\\\\""},
+      {{"x", "\\\"q", "tab\there"}, "x \"\\\\\\\"q\" \"tab\there\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WindowsCommandLine(c.args), c.line) << c.line;
 }
 
 // Each request as the channel carries it, and back.

@@ -148,7 +148,8 @@ void PipeListener::serve(const std::function<std::string(const std::string& line
     connecting_ = false;
   }
   if (connected) {
-    if (const std::optional<std::string> line = readLine()) WriteAll(pipe_, ioEvent_, answer(*line));
+    if (const std::optional<std::string> line = readLine())
+      WriteAll(pipe_, ioEvent_, answer(*line));
   }
   listen(false);
 }
@@ -176,8 +177,8 @@ std::optional<std::string> AskOverPipe(const std::wstring& name, const std::stri
   ClientHandles client;
   const ULONGLONG patience = GetTickCount64() + patienceMs;
   for (;;) {
-    client.pipe = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    client.pipe = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OVERLAPPED, nullptr);
     if (client.pipe != INVALID_HANDLE_VALUE) break;
     const DWORD error = GetLastError();
     const DWORD left = Remaining(patience);

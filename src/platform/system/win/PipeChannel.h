@@ -39,8 +39,8 @@ class PipeListener {
 
   std::wstring name_;
   void* pipe_ = nullptr;
-  bool connecting_ = false;      // a connection is pending on pipe_
-  bool clientWaiting_ = false;   // a client came before we asked for one
+  bool connecting_ = false;     // a connection is pending on pipe_
+  bool clientWaiting_ = false;  // a client came before we asked for one
   void* event_ = nullptr;
   void* ioEvent_ = nullptr;
   // The OVERLAPPED of the pending connection, kept in place while the system may write to it.
