@@ -33,6 +33,9 @@ TEST(ChangeHookTest, SplitAsADesktopEntrysExecLine) {
       {R"(cmd "" a"b c"d)", {"cmd", "", "ab cd"}},
       {"echo 100%% %w %m", {"echo", "100%%", "%w", "%m"}},
       {"\"line\nbreak\"", {"line\nbreak"}},
+      // The README's example of a shell of the command's own.
+      {R"(sh -c "wal -n -q -i \"\$1\" && pkill -USR1 waybar" hook %f)",
+       {"sh", "-c", R"(wal -n -q -i "$1" && pkill -USR1 waybar)", "hook", "%f"}},
   };
   for (const Case& c : cases) {
     const HookCommand command = SplitHookCommand(c.text);
