@@ -25,7 +25,8 @@ std::string PlaceholderError(const std::string& arg) {
     if (i + 1 == arg.size()) return "% の後に文字がありません (% そのものは %%)";
     const char code = arg[++i];
     if (code != 'f' && code != 'w' && code != 'm' && code != '%')
-      return std::string("%") + code + " は使えません (%f 画像, %w 壁紙のファイル, %m モニター, %% %)";
+      return std::string("%") + code +
+             " は使えません (%f 画像, %w 壁紙のファイル, %m モニター, %% %)";
   }
   return {};
 }
@@ -126,7 +127,8 @@ void ChangeHook::start(const std::string& command, const TakenChange& change) {
   const std::vector<std::string> args = ExpandHookArguments(split.args, change);
   std::string why;
   running_ = start_(args, &why);
-  if (!running_) return fail("変更後に実行するコマンドを起動できません: " + args.front() + ": " + why);
+  if (!running_)
+    return fail("変更後に実行するコマンドを起動できません: " + args.front() + ": " + why);
   runningProgram_ = args.front();
   startedAt_ = clock_.now();
   leftAlone_ = false;

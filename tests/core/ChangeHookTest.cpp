@@ -1,5 +1,3 @@
-#include "core/ChangeHook.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +7,7 @@
 #include <thread>
 
 #include "Fakes.h"
+#include "core/ChangeHook.h"
 #include "support/TempDir.h"
 
 namespace tapestra {
@@ -118,7 +117,6 @@ class ChangeHookRunTest : public ::testing::Test {
     states.back() = how;
     hook.Poll();
   }
-
 };
 
 TEST_F(ChangeHookRunTest, NeverTwiceAtOnceAndTheLatestChangeWaitsForTheRun) {

@@ -26,6 +26,10 @@ class RunningProgram {
 std::unique_ptr<RunningProgram> StartProgram(const std::vector<std::string>& args,
                                              bool keepStandardError, std::string* why);
 
+// StartProgram's work on each system, for args that name a program.
+std::unique_ptr<RunningProgram> StartNamedProgram(const std::vector<std::string>& args,
+                                                  bool keepStandardError, std::string* why);
+
 // The file of the running program itself, for starting it again; empty when the system does
 // not say.
 std::string OwnExecutable();

@@ -68,12 +68,8 @@ struct SpawnSetup {
 
 }  // namespace
 
-std::unique_ptr<RunningProgram> StartProgram(const std::vector<std::string>& args,
-                                             bool keepStandardError, std::string* why) {
-  if (args.empty() || args.front().empty()) {
-    if (why != nullptr) *why = "no program named";
-    return nullptr;
-  }
+std::unique_ptr<RunningProgram> StartNamedProgram(const std::vector<std::string>& args,
+                                                  bool keepStandardError, std::string* why) {
   SpawnSetup setup;
   posix_spawn_file_actions_addopen(&setup.files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&setup.files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);

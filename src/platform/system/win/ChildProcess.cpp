@@ -44,12 +44,8 @@ std::string SystemMessage(DWORD error) {
 
 }  // namespace
 
-std::unique_ptr<RunningProgram> StartProgram(const std::vector<std::string>& args,
-                                             bool keepStandardError, std::string* why) {
-  if (args.empty() || args.front().empty()) {
-    if (why != nullptr) *why = "no program named";
-    return nullptr;
-  }
+std::unique_ptr<RunningProgram> StartNamedProgram(const std::vector<std::string>& args,
+                                                  bool keepStandardError, std::string* why) {
   std::wstring line = Widen(WindowsCommandLine(args));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

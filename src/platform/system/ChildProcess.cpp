@@ -2,6 +2,15 @@
 
 namespace tapestra {
 
+std::unique_ptr<RunningProgram> StartProgram(const std::vector<std::string>& args,
+                                             bool keepStandardError, std::string* why) {
+  if (args.empty() || args.front().empty()) {
+    if (why != nullptr) *why = "no program named";
+    return nullptr;
+  }
+  return StartNamedProgram(args, keepStandardError, why);
+}
+
 // The C runtime's rules: arguments are separated by blanks; "…" groups; backslashes are taken
 // literally unless they come before a double quote, where each pair gives one backslash and an
 // odd one quotes the quote.
