@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <variant>
 
 #include "core/SpecialDays.h"
@@ -83,6 +84,16 @@ const char* BoolText(bool value) {
   return value ? "1" : "0";
 }
 
+// The reader drops one pair of matching quotes around a value, as the profile functions do; a
+// value that is quoted itself ("C:\my tools\hook.exe" "%f") keeps its own pair inside one more.
+std::string ProtectedFromUnquoting(const std::string& value) {
+  const std::size_t first = value.find_first_not_of(" \t");
+  const std::size_t last = value.find_last_not_of(" \t");
+  if (first == std::string::npos || last == first) return value;
+  const char quote = value[first];
+  return (quote == '"' || quote == '\'') && value[last] == quote ? quote + value + quote : value;
+}
+
 // Reads every key of the table; a missing key or a malformed number gives the field's default.
 template <std::size_t N>
 void ReadKeys(const IniFile& ini, const char* section, const Key (&keys)[N], Settings& s) {
@@ -144,8 +155,12 @@ std::string JoinPictureList(const std::vector<std::string>& paths) {
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (i > 0) out += '|';
     const std::string& path = paths[i];
-    // An empty path is quoted too, or a list of one empty path would read as no list.
-    if (!path.empty() && path.find_first_of("|\"") == std::string::npos) {
+    // An empty path is quoted too, or a list of one empty path would read as no list; so is
+    // one with blanks at an end, which the reader would trim off the value.
+    const bool blankEnd =
+        !path.empty() && (std::isspace(static_cast<unsigned char>(path.front())) ||
+                          std::isspace(static_cast<unsigned char>(path.back())));
+    if (!path.empty() && !blankEnd && path.find_first_of("|\"") == std::string::npos) {
       out += path;
       continue;
     }
@@ -208,6 +223,7 @@ void ReadIni(const IniFile& ini, Settings& s, MenuState& menu, std::vector<std::
 
   s.ResizeMode = ResizeModeFromName(ini.readString("Settings", "ResizeMode", "rmBilinear"));
   ReadKeys(ini, "Settings", kSettingsKeys, s);
+  s.AfterChangeCommand = ini.readString("Settings", "AfterChangeCommand", "");
   // A style number outside its list (255 is the index -1 of a list with nothing chosen, or a
   // hand edit) would index past the composer's and the calendar's tables: the first style.
   if (s.WallpaperStyleNo >= kWallpaperStyleCount) s.WallpaperStyleNo = 0;
@@ -224,13 +240,14 @@ void ReadIni(const IniFile& ini, Settings& s, MenuState& menu, std::vector<std::
 }
 
 void WriteMainSection(IniFile& ini, const Settings& s, const MenuState& menu) {
-  ini.replaceSection("Main", {{"CurrentPictureNo", std::to_string(s.CurrentPictureNo)},
-                              {"CurrentPicture", s.CurrentPicture},
-                              {"AutoChange", BoolText(menu.PM_Auto)},
-                              {"ShowCalendar", BoolText(menu.PM_Show_Calendar)},
-                              {"ShowClock", BoolText(menu.PM_Show_Clock)},
-                              {"AllCategories", BoolText(s.AllCategories)},
-                              {"CurrentPictures", JoinPictureList(s.CurrentPictures)}});
+  ini.replaceSection(
+      "Main", {{"CurrentPictureNo", std::to_string(s.CurrentPictureNo)},
+               {"CurrentPicture", s.CurrentPicture},
+               {"AutoChange", BoolText(menu.PM_Auto)},
+               {"ShowCalendar", BoolText(menu.PM_Show_Calendar)},
+               {"ShowClock", BoolText(menu.PM_Show_Clock)},
+               {"AllCategories", BoolText(s.AllCategories)},
+               {"CurrentPictures", ProtectedFromUnquoting(JoinPictureList(s.CurrentPictures))}});
 }
 
 void WritePicturesSection(IniFile& ini, const Settings& s,
@@ -255,6 +272,7 @@ void WriteAutoSection(IniFile& ini, const Settings& s) {
 void WriteSettingsSection(IniFile& ini, const Settings& s) {
   IniEntries entries{{"ResizeMode", ResizeModeName(s.ResizeMode)}};
   AppendKeys(entries, kSettingsKeys, s);
+  entries.emplace_back("AfterChangeCommand", ProtectedFromUnquoting(s.AfterChangeCommand));
   ini.replaceSection("Settings", entries);
 }
 

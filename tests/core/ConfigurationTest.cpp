@@ -207,14 +207,45 @@ TEST(PictureList, EveryListReadsBackAsWritten) {
                         {""},
                         {"/a.jpg", "", "/b.jpg"},
                         {"/x|y.jpg", "/say \"hi\".png", "\"", "|"},
-                        {"C:\\Pics\\a b.jpg", "D:\\c.png"}};
+                        {"C:\\Pics\\a b.jpg", "D:\\c.png"},
+                        {"/x|y.jpg"},
+                        {" /lead.jpg", "/trail.jpg "},
+                        {"'/a.jpg'"}};
+  // Through the file too: its reader trims a value and drops one pair of quotes around it.
+  test::TempDir dir;
+  const std::string path = dir.folder() + "t.ini";
   for (const List& list : lists) {
     EXPECT_EQ(SplitPictureList(JoinPictureList(list)), list) << JoinPictureList(list);
+    Settings s;
+    s.CurrentPictures = list;
+    IniFile ini(path);
+    WriteMainSection(ini, s, MenuState{});
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(Read(path).s.CurrentPictures, list) << JoinPictureList(list);
   }
   EXPECT_EQ(JoinPictureList({"/a.jpg", "/b.jpg"}), "/a.jpg|/b.jpg");
   // Hand edits: a missing closing quote takes the rest; text after a closing quote is dropped.
   EXPECT_EQ(SplitPictureList("\"/a|b"), List{"/a|b"});
   EXPECT_EQ(SplitPictureList("\"/a\"x|/b"), (List{"/a", "/b"}));
+}
+
+// The command after a change is the last key of section Settings and reads back exactly, also
+// when it is quoted from end to end (the reader drops one pair of quotes around a value).
+TEST(Writers, TheCommandAfterAChangeReadsBackAsWritten) {
+  test::TempDir dir;
+  const std::string path = dir.folder() + "t.ini";
+  for (const std::string command : {"", "wal -i %f", R"("/opt/my tools/hook" "%f")", "'a' 'b'",
+                                    R"("C:\hook.exe" %w)", "\"x\""}) {
+    Settings s;
+    s.AfterChangeCommand = command;
+    IniFile ini(path);
+    WriteSettingsSection(ini, s);
+    ASSERT_TRUE(ini.save());
+    const std::string text = ReadFile(path);
+    EXPECT_NE(text.find("ClockFontColor=0\nAfterChangeCommand="), std::string::npos) << text;
+    EXPECT_EQ(Read(path).s.AfterChangeCommand, command);
+  }
+  EXPECT_EQ(Read(dir.folder() + "missing.ini").s.AfterChangeCommand, "");
 }
 
 TEST(SpecialDays, DatedEntriesBeforeThisMonthAreDroppedAndKeysKeepTheirIndex) {

@@ -61,18 +61,6 @@ class BusListener final : public QObject {
   std::function<void()> changed_;
 };
 
-// The freedesktop notification service, which StatusNotifier hosts' desktops run; also
-// where no tray shows the icon. Nothing happens when none answers.
-void Notify(const QString& title, const QString& text) {
-  QDBusMessage notify = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.Notifications"),
-      QStringLiteral("/org/freedesktop/Notifications"),
-      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-  notify << QStringLiteral("Tapestra") << 0u << QStringLiteral("dialog-warning") << title << text
-         << QStringList() << QVariantMap() << -1;
-  QDBusConnection::sessionBus().call(notify, QDBus::NoBlock);
-}
-
 bool HostRegistered(const QDBusPendingCall& call) {
   const QDBusPendingReply<QDBusVariant> reply = call;
   return reply.isValid() && reply.value().variant().toBool();
@@ -198,16 +186,23 @@ void TrayWatch::setToolTip(const QString& toolTip) {
 }
 
 void TrayWatch::showMessage(const QString& title, const QString& text) {
-  // Qt's StatusNotifier icon sends the notification itself, its XEmbed icon shows a balloon
-  // while a tray shows it; elsewhere (our own StatusNotifier item, no tray) the notification
-  // service is asked directly.
-  const bool qtShows =
-      qtIcon_ != nullptr && (qtKind_ == TrayKind::StatusNotifier ||
-                             (shown_ && (ownItem_ == nullptr || !ownItem_->visible())));
-  if (qtShows) {
+  // Our own item stands in where Qt's icon is bound to an XEmbed tray that is gone: Qt's
+  // balloon would point at nothing then.
+  const bool ownShown = ownItem_ != nullptr && ownItem_->visible();
+  if (shown_ && qtIcon_ != nullptr && !ownShown) {
     qtIcon_->showMessage(title, text, QSystemTrayIcon::Warning);
+  } else if (shown_ && ownShown) {
+    // The freedesktop notification service; not waited for, never started by the call.
+    QDBusMessage notify = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    notify << title_ << 0u << QStringLiteral("tapestra") << title << text << QStringList()
+           << QVariantMap() << -1;
+    notify.setAutoStartService(false);
+    QDBusConnection::sessionBus().asyncCall(notify);
   } else {
-    Notify(title, text);
+    std::cerr << "tapestra: " << text.toStdString() << "\n";
   }
 }
 

@@ -71,7 +71,11 @@ void TrayWatch::setToolTip(const QString& toolTip) {
 }
 
 void TrayWatch::showMessage(const QString& title, const QString& text) {
-  if (qtIcon_ != nullptr) qtIcon_->showMessage(title, text, QSystemTrayIcon::Warning);
+  if (qtIcon_ != nullptr) {
+    qtIcon_->showMessage(title, text, QSystemTrayIcon::Warning);
+  } else {
+    std::cerr << "tapestra: " << text.toStdString() << "\n";
+  }
 }
 
 void TrayWatch::setIcon(const QIcon& icon) {
