@@ -11,9 +11,6 @@
 
 namespace tapestra {
 
-// Never made here: completes the type of the member the other systems use.
-class StatusNotifierItem {};
-
 namespace {
 
 constexpr int kLookingMs = 1000;
