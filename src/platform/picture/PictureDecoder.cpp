@@ -8,7 +8,9 @@
 
 #include "platform/picture/BmpCodec.h"
 #include "platform/picture/ExifOrientation.h"
+#include "platform/picture/HeifReader.h"
 #include "platform/picture/JpegCodec.h"
+#include "platform/picture/JxlReader.h"
 #include "platform/picture/OtherReaders.h"
 #include "platform/system/FileBytes.h"
 #include "platform/system/Utf8Path.h"
@@ -25,7 +27,7 @@ constexpr std::uint64_t kMaxInMemoryBytes = std::uint64_t{1} << 30;
 constexpr std::size_t kHeaderBytes = 64 * 1024;
 constexpr std::uint64_t kMaxHeaderSearchBytes = std::uint64_t{16} << 20;
 
-enum class Kind { Bmp, Jpeg, Gif, Png, Other };
+enum class Kind { Bmp, Jpeg, Gif, Png, Webp, Heif, Jxl, Other };
 
 Kind Sniff(const std::uint8_t* d, std::size_t n) {
   static constexpr std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -33,6 +35,11 @@ Kind Sniff(const std::uint8_t* d, std::size_t n) {
   if (HasJpegSignature(d, n)) return Kind::Jpeg;
   if (n >= 4 && std::memcmp(d, "GIF8", 4) == 0) return Kind::Gif;
   if (n >= 8 && std::memcmp(d, kPng, 8) == 0) return Kind::Png;
+  if (n >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0) {
+    return Kind::Webp;
+  }
+  if (HasHeifSignature(d, n)) return Kind::Heif;
+  if (HasJxlSignature(d, n)) return Kind::Jxl;
   return Kind::Other;
 }
 
@@ -46,6 +53,10 @@ const char* FormatName(Kind k) {
       return "gif";
     case Kind::Png:
       return "png";
+    case Kind::Webp:
+      return "webp";
+    case Kind::Heif:
+    case Kind::Jxl:  // read by our own decoders only
     case Kind::Other:
       break;
   }
@@ -65,6 +76,12 @@ bool Bounded(int maxWidth, int maxHeight) {
 }
 
 bool ReadSize(const std::string& fileName, int& width, int& height);
+
+// The extended WebP format's header chunk (VP8X) says whether an EXIF chunk follows.
+bool WebpMayHoldExif(const std::uint8_t* d, std::size_t n) {
+  constexpr std::uint8_t kExifFlag = 0x08;
+  return n >= 21 && std::memcmp(d + 12, "VP8X", 4) == 0 && (d[20] & kExifFlag) != 0;
+}
 
 // Bytes a file of a width × height picture can sensibly hold in any format we read ourselves:
 // 8 bytes a pixel (16-bit RGBA without compression) and room for metadata. Whatever follows
@@ -97,6 +114,7 @@ bool Load(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bm
   }
   if (!file.complete() && file.size < bound) {
     // Too large to hold in memory: let the other readers stream it from the file.
+    if (kind == Kind::Heif || kind == Kind::Jxl) return false;
     const char* format = FormatName(kind);
     return other_readers::ReadFile(fileName, file.fileSize,
                                    format ? format : ExtensionFormat(fileName), maxWidth, maxHeight,
@@ -133,6 +151,19 @@ bool Load(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bm
     case Kind::Gif:
     case Kind::Png:
       return other_readers::ReadMemory(file, FormatName(kind), maxWidth, maxHeight, bmp);
+    case Kind::Webp: {
+      const int orientation = ReadWebpOrientation(file.data.get(), file.size);
+      if (SwapsSides(orientation)) std::swap(maxWidth, maxHeight);
+      return other_readers::ReadMemory(file, "webp", maxWidth, maxHeight, bmp) &&
+             TurnUpright(bmp, orientation);
+    }
+    case Kind::Heif:
+      // Turned upright by libheif; a stored thumbnail may come back larger than the box.
+      return DecodeHeif(file.data.get(), file.size, bmp, maxWidth, maxHeight) &&
+             (!Bounded(maxWidth, maxHeight) || other_readers::ShrinkInto(bmp, maxWidth, maxHeight));
+    case Kind::Jxl:
+      return DecodeJxl(file.data.get(), file.size, bmp) &&
+             (!Bounded(maxWidth, maxHeight) || other_readers::ShrinkInto(bmp, maxWidth, maxHeight));
     case Kind::Other:
       break;
   }
@@ -188,9 +219,24 @@ bool ReadSize(const std::string& fileName, int& width, int& height) {
     height = turned ? w : h;
     return true;
   }
+  if (kind == Kind::Heif) return ReadHeifSize(fileName, width, height);
+  if (kind == Kind::Jxl) {
+    return ReadJxlSize(head.data.get(), head.size, head.fileSize, width, height);
+  }
   const char* format = FormatName(kind);
-  return other_readers::ReadFileSize(fileName, head.fileSize,
-                                     format ? format : ExtensionFormat(fileName), width, height);
+  if (!other_readers::ReadFileSize(fileName, head.fileSize,
+                                   format ? format : ExtensionFormat(fileName), width, height)) {
+    return false;
+  }
+  if (kind == Kind::Webp && WebpMayHoldExif(head.data.get(), head.size)) {
+    // The EXIF chunk follows the picture's data.
+    FileBytes whole;
+    if (ReadFileBytes(fileName, kMaxHeaderSearchBytes, whole) &&
+        SwapsSides(ReadWebpOrientation(whole.data.get(), whole.size))) {
+      std::swap(width, height);
+    }
+  }
+  return true;
 }
 
 }  // namespace
