@@ -76,8 +76,8 @@ Bytes Heif(const Bitmap24& b, test::HeifCodec codec, int orientation) {
 const FormatCase kFormats[] = {
     {"heic", "phone.jpg",
      [](const Bitmap24& b, int o) { return Heif(b, test::HeifCodec::Hevc, o); }, 6},
-    {"avif", "web.png",
-     [](const Bitmap24& b, int o) { return Heif(b, test::HeifCodec::Av1, o); }, 6},
+    {"avif", "web.png", [](const Bitmap24& b, int o) { return Heif(b, test::HeifCodec::Av1, o); },
+     6},
     {"jxl", "picture", [](const Bitmap24& b, int o) { return test::EncodeJxl(b, {o}); }, 0},
     {"webp", "debian.heic",
      [](const Bitmap24& b, int o) {
@@ -109,8 +109,7 @@ TEST_P(TodaysFormats, DecodeUprightAtTheirSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TodaysFormats,
-                         ::testing::Combine(::testing::ValuesIn(kFormats),
-                                            ::testing::Range(1, 9)),
+                         ::testing::Combine(::testing::ValuesIn(kFormats), ::testing::Range(1, 9)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + "Orientation" +
                                   std::to_string(std::get<1>(info.param));
@@ -159,16 +158,17 @@ TEST(TodaysFormats, TransparencyOverWhite) {
 // Animations show their first frame: red, before a blue one.
 TEST(TodaysFormats, AnimationsGiveTheirFirstFrame) {
   TempDir dir;
-  const Bitmap24 webp = Load(dir, "anim.webp",
-                             test::AnimatedWebp({Filled(8, 6, Qt::red), Filled(8, 6, Qt::blue)}));
+  const Bitmap24 webp =
+      Load(dir, "anim.webp", test::AnimatedWebp({Filled(8, 6, Qt::red), Filled(8, 6, Qt::blue)}));
   ASSERT_EQ(webp.width(), 8);
   EXPECT_NEAR(webp.row(3)[2], 255, 2);
   EXPECT_NEAR(webp.row(3)[0], 0, 2);
 
   // Two frames of 2 × 1 over a red and blue palette: red, blue, then blue, blue.
-  const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0,
-                     0xFF, 0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x44, 0x0A, 0,
-                     0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x4C, 0x0A, 0, 0x3B};
+  const Bytes gif = {'G',  'I', 'F', '8', '9', 'a',  2,    0,    1,    0, 0x80, 0, 0,
+                     0xFF, 0,   0,   0,   0,   0xFF, 0x2C, 0,    0,    0, 0,    2, 0,
+                     1,    0,   0,   2,   2,   0x44, 0x0A, 0,    0x2C, 0, 0,    0, 0,
+                     2,    0,   1,   0,   0,   2,    2,    0x4C, 0x0A, 0, 0x3B};
   const Bitmap24 first = Load(dir, "anim.gif", gif);
   ASSERT_EQ(first.width(), 2);
   EXPECT_EQ(first.row(0)[2], 255);
@@ -177,8 +177,8 @@ TEST(TodaysFormats, AnimationsGiveTheirFirstFrame) {
   if (std::system("command -v avifenc >/dev/null 2>&1") != 0) GTEST_SKIP() << "no avifenc";
   ASSERT_TRUE(Filled(16, 16, Qt::red).save(QString::fromStdString(dir.file("f1.png"))));
   ASSERT_TRUE(Filled(16, 16, Qt::blue).save(QString::fromStdString(dir.file("f2.png"))));
-  const std::string cmd = "avifenc '" + dir.file("f1.png") + "' '" + dir.file("f2.png") +
-                          "' '" + dir.file("anim.avif") + "' >/dev/null 2>&1";
+  const std::string cmd = "avifenc '" + dir.file("f1.png") + "' '" + dir.file("f2.png") + "' '" +
+                          dir.file("anim.avif") + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   Bitmap24 avif;
   LoadPicture(dir.file("anim.avif"), avif);

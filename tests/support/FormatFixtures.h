@@ -24,8 +24,8 @@ enum class HeifCodec { Hevc, Av1 };
 
 struct HeifOptions {
   HeifCodec codec = HeifCodec::Hevc;
-  int orientation = 1;       // stored as irot/imir: the file shows the picture turned so
-  Bytes exif;                // a TIFF structure, stored as the picture's Exif block
+  int orientation = 1;           // stored as irot/imir: the file shows the picture turned so
+  Bytes exif;                    // a TIFF structure, stored as the picture's Exif block
   bool halfTransparent = false;  // an alpha plane of 128 everywhere
   // When not empty: scaled to fit a square of thumbnailSide and stored as the picture's
   // thumbnail (a picture of its own, so a test can tell which one was decoded).
@@ -44,8 +44,8 @@ inline heif_error WriteToBytes(heif_context*, const void* data, size_t size, voi
 
 inline heif_image* HeifImageOf(const Bitmap24& bmp, bool halfTransparent) {
   heif_image* img = nullptr;
-  const heif_chroma chroma = halfTransparent ? heif_chroma_interleaved_RGBA
-                                             : heif_chroma_interleaved_RGB;
+  const heif_chroma chroma =
+      halfTransparent ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
   heif_image_create(bmp.width(), bmp.height(), heif_colorspace_RGB, chroma, &img);
   heif_image_add_plane(img, heif_channel_interleaved, bmp.width(), bmp.height(), 8);
   int stride = 0;
@@ -80,7 +80,8 @@ inline Bytes EncodeHeif(const Bitmap24& bmp, const HeifOptions& o = {}) {
   heif_encoder_set_lossy_quality(encoder, 95);
   if (o.codec == HeifCodec::Av1) heif_encoder_set_parameter(encoder, "chroma", "420");
   heif_encoding_options* options = heif_encoding_options_alloc();
-  if (options->version >= 5) options->image_orientation = static_cast<heif_orientation>(o.orientation);
+  if (options->version >= 5)
+    options->image_orientation = static_cast<heif_orientation>(o.orientation);
   heif_image* img = detail::HeifImageOf(bmp, o.halfTransparent);
   heif_image_handle* handle = nullptr;
   heif_error e = heif_context_encode_image(ctx, img, encoder, options, &handle);
@@ -167,11 +168,32 @@ inline Bytes EncodeJxl(const Bitmap24& bmp, const JxlOptions& o = {}) {
 
 // A TIFF structure holding only the Orientation tag, little-endian.
 inline Bytes ExifWithOrientation(int orientation) {
-  return {'I', 'I', 42, 0, 8, 0, 0, 0,                           // header, 0th IFD at 8
-          1,   0,                                                // one entry
-          0x12, 0x01, 3, 0, 1, 0, 0, 0,                          // Orientation, SHORT, 1
-          static_cast<std::uint8_t>(orientation), 0, 0, 0,       // its value
-          0,   0,   0,  0};                                      // no 1st IFD
+  return {'I',
+          'I',
+          42,
+          0,
+          8,
+          0,
+          0,
+          0,  // header, 0th IFD at 8
+          1,
+          0,  // one entry
+          0x12,
+          0x01,
+          3,
+          0,
+          1,
+          0,
+          0,
+          0,  // Orientation, SHORT, 1
+          static_cast<std::uint8_t>(orientation),
+          0,
+          0,
+          0,  // its value
+          0,
+          0,
+          0,
+          0};  // no 1st IFD
 }
 
 // A still WebP of the picture as Qt's plug-in writes it (lossless at quality 100).

@@ -77,12 +77,18 @@ int ReadJpegOrientation(const std::uint8_t* data, std::size_t size) {
   return 1;
 }
 
+bool WebpHasExif(const std::uint8_t* data, std::size_t size) {
+  // Only the extended format (its first chunk VP8X) has metadata, and its flags say whether an
+  // EXIF chunk is there.
+  constexpr std::uint8_t kExifFlag = 0x08;
+  return size >= 21 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0 &&
+         std::memcmp(data + 12, "VP8X", 4) == 0 && (data[20] & kExifFlag) != 0;
+}
+
 int ReadWebpOrientation(const std::uint8_t* data, std::size_t size) {
   // "RIFF", the size of what follows, "WEBP", then chunks: a four-letter name, a little-endian
   // length, the payload padded to an even length.
-  if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WEBP", 4) != 0) {
-    return 1;
-  }
+  if (!WebpHasExif(data, size)) return 1;
   std::size_t p = 12;
   while (p + 8 <= size) {
     const std::uint64_t length = Get(data + p + 4, 4, false);

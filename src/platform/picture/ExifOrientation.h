@@ -16,9 +16,11 @@ namespace tapestra {
 // the first 64 KiB of a file are enough in practice.
 int ReadJpegOrientation(const std::uint8_t* data, std::size_t size);
 
-// The Orientation tag of a WebP file's EXIF chunk (the extended format keeps it after the
-// picture's data, so the whole file is needed); 1 without one, as above.
+// The Orientation tag of a WebP file's EXIF chunk, when its VP8X header says there is one (the
+// chunk follows the picture's data, so the whole file is needed); 1 otherwise, as above.
 int ReadWebpOrientation(const std::uint8_t* data, std::size_t size);
+// Whether a WebP file's first bytes announce an EXIF chunk.
+bool WebpHasExif(const std::uint8_t* data, std::size_t size);
 
 // Orientations 5 to 8 turn the picture by a quarter: width and height change places.
 inline bool SwapsSides(int orientation) {

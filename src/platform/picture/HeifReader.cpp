@@ -99,8 +99,8 @@ Handle CoveringThumbnail(const heif_image_handle* primary, int maxWidth, int max
     const int w = heif_image_handle_get_width(thumb);
     const int h = heif_image_handle_get_height(thumb);
     // A thumbnail of other proportions (cropped, or not turned like the picture) is no copy.
-    const bool sameShape = std::abs(static_cast<double>(w) / h - static_cast<double>(width) /
-                                                                     height) < 0.02;
+    const bool sameShape =
+        std::abs(static_cast<double>(w) / h - static_cast<double>(width) / height) < 0.02;
     if (!sameShape || w < needW || h < needH || w >= width) continue;
     if (!best || w < heif_image_handle_get_width(best.get())) best = std::move(candidate);
   }
@@ -127,8 +127,8 @@ bool DecodeHandle(const heif_image_handle* handle, std::uint64_t fileBytes, Bitm
   const int w = heif_image_get_width(decoded, heif_channel_interleaved);
   const int h = heif_image_get_height(decoded, heif_channel_interleaved);
   int stride = 0;
-  const std::uint8_t* plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved,
-                                                            &stride);
+  const std::uint8_t* plane =
+      heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
   const int bytesPerPixel = alpha ? 4 : 3;
   if (plane == nullptr || w <= 0 || h <= 0 || stride < w * bytesPerPixel ||
       heif_image_get_bits_per_pixel(decoded, heif_channel_interleaved) != 8 * bytesPerPixel ||
@@ -170,9 +170,8 @@ bool DecodeHeif(const std::uint8_t* data, std::size_t size, Bitmap24& bmp, int m
     return false;
   }
   const Handle primary = PrimaryHandle(ctx.get());
-  if (!primary ||
-      !SizeAcceptable(heif_image_handle_get_width(primary.get()),
-                      heif_image_handle_get_height(primary.get()), size)) {
+  if (!primary || !SizeAcceptable(heif_image_handle_get_width(primary.get()),
+                                  heif_image_handle_get_height(primary.get()), size)) {
     return false;
   }
   if (const Handle thumb = CoveringThumbnail(primary.get(), maxWidth, maxHeight)) {

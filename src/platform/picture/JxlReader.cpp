@@ -35,8 +35,8 @@ void UprightSize(const JxlBasicInfo& info, int& width, int& height) {
 
 bool SizeAcceptable(const JxlBasicInfo& info, std::uint64_t fileBytes) {
   const std::uint64_t pixels = std::uint64_t{info.xsize} * info.ysize;
-  return info.xsize > 0 && info.ysize > 0 && info.xsize <= (1u << 30) &&
-         info.ysize <= (1u << 30) && pixels <= static_cast<std::uint64_t>(Bitmap24::kMaxPixels) &&
+  return info.xsize > 0 && info.ysize > 0 && info.xsize <= (1u << 30) && info.ysize <= (1u << 30) &&
+         pixels <= static_cast<std::uint64_t>(Bitmap24::kMaxPixels) &&
          pixels <= MaxPlausiblePixels(fileBytes);
 }
 
@@ -111,15 +111,15 @@ bool DecodeJxl(const std::uint8_t* data, std::size_t size, Bitmap24& bmp) {
         // The first frame is all we show.
         for (int y = 0; y < bmp.height(); ++y) {
           if (alpha) {
-            pixel_rows::FromRgbaOverWhite(rgba.data() + static_cast<std::size_t>(y) *
-                                                            bmp.width() * 4,
-                                          bmp.row(y), bmp.width(), info.alpha_premultiplied);
+            pixel_rows::FromRgbaOverWhite(
+                rgba.data() + static_cast<std::size_t>(y) * bmp.width() * 4, bmp.row(y),
+                bmp.width(), info.alpha_premultiplied);
           } else {
             pixel_rows::FromRgb(bmp.row(y), bmp.row(y), bmp.width());
           }
         }
         return true;
-      case JXL_DEC_SUCCESS:  // ended without a frame
+      case JXL_DEC_SUCCESS:          // ended without a frame
       case JXL_DEC_NEED_MORE_INPUT:  // truncated
       case JXL_DEC_ERROR:
       default:

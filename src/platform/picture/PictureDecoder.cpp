@@ -77,12 +77,6 @@ bool Bounded(int maxWidth, int maxHeight) {
 
 bool ReadSize(const std::string& fileName, int& width, int& height);
 
-// The extended WebP format's header chunk (VP8X) says whether an EXIF chunk follows.
-bool WebpMayHoldExif(const std::uint8_t* d, std::size_t n) {
-  constexpr std::uint8_t kExifFlag = 0x08;
-  return n >= 21 && std::memcmp(d + 12, "VP8X", 4) == 0 && (d[20] & kExifFlag) != 0;
-}
-
 // Bytes a file of a width × height picture can sensibly hold in any format we read ourselves:
 // 8 bytes a pixel (16-bit RGBA without compression) and room for metadata. Whatever follows
 // cannot be the picture's data (a video appended to a photo, say), so it is not read.
@@ -228,7 +222,7 @@ bool ReadSize(const std::string& fileName, int& width, int& height) {
                                    format ? format : ExtensionFormat(fileName), width, height)) {
     return false;
   }
-  if (kind == Kind::Webp && WebpMayHoldExif(head.data.get(), head.size)) {
+  if (kind == Kind::Webp && WebpHasExif(head.data.get(), head.size)) {
     // The EXIF chunk follows the picture's data.
     FileBytes whole;
     if (ReadFileBytes(fileName, kMaxHeaderSearchBytes, whole) &&
