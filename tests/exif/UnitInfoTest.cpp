@@ -17,6 +17,7 @@
 #include "exif/UnitInfo.h"
 #include "platform/system/MessageBox.h"
 #include "support/ExifFixtures.h"
+#include "support/FormatFixtures.h"
 #include "support/OffscreenApp.h"
 #include "support/PictureFixtures.h"
 #include "support/TempDir.h"
@@ -122,6 +123,25 @@ TEST_F(InfoDialog, CameraJpegShowsSectionsAndTraceAsRead) {
   }
   EXPECT_FALSE(Child<QPlainTextEdit>("MemoExif")->toPlainText().contains(QChar(0)));
   EXPECT_FALSE(Child<QLabel>("ImageThumbnail")->pixmap().isNull());
+}
+
+// A phone's HEIC photo: its Exif block shows as a JPEG's would, without a marker trace.
+TEST_F(InfoDialog, HeicPhotoShowsItsExifBlock) {
+  const test::CameraExif camera(false);
+  test::HeifOptions options;
+  options.exif = camera.tiff();
+  ASSERT_TRUE(dialog_->Fill(Write("phone.heic", test::EncodeHeif(test::Pattern(64, 48), options))));
+  EXPECT_FALSE(Child<QPlainTextEdit>("MemoExif")->isHidden());
+  const QStringList lines = Lines("MemoExif");
+  ASSERT_GT(lines.size(), 10);
+  EXPECT_EQ(lines[0], QStringLiteral("<< 0th IFD >>"));
+  EXPECT_TRUE(lines.contains(QStringLiteral("画像入力機器のメーカ名=Maker")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("<< Exif IFD >>")));
+  EXPECT_FALSE(lines.contains(QStringLiteral("--------------------")));
+  EXPECT_EQ(Child<QLabel>("ImageThumbnail")->pixmap().size(), QSize(105, 78));
+  // Without an Exif block there is nothing to show.
+  ASSERT_TRUE(dialog_->Fill(Write("plain.heic", test::EncodeHeif(test::Pattern(64, 48)))));
+  EXPECT_TRUE(Child<QPlainTextEdit>("MemoExif")->isHidden());
 }
 
 // The heights are outer ones: once the window is framed (the offscreen platform draws a thin

@@ -20,9 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.assign(data, data + size);
   } else {
     const std::uint32_t n = static_cast<std::uint32_t>(size + 4);
-    file = {'R', 'I', 'F', 'F', static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-            static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24),
-            'W', 'E', 'B', 'P'};
+    file = {'R',
+            'I',
+            'F',
+            'F',
+            static_cast<std::uint8_t>(n),
+            static_cast<std::uint8_t>(n >> 8),
+            static_cast<std::uint8_t>(n >> 16),
+            static_cast<std::uint8_t>(n >> 24),
+            'W',
+            'E',
+            'B',
+            'P'};
     file.insert(file.end(), data, data + size);
   }
   const int orientation = ReadWebpOrientation(file.data(), file.size());
