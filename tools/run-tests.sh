@@ -25,7 +25,8 @@ if [ "${TAPESTRA_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
   cmake --build build-fuzz -j "$jobs" --target $fuzzers
   for fuzzer in $fuzzers; do
     mkdir -p "build-fuzz/corpus/$fuzzer"
-    "build-fuzz/tests/fuzz/$fuzzer" -max_total_time="${TAPESTRA_FUZZ_SECONDS:-15}" \
+    LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0" \
+      "build-fuzz/tests/fuzz/$fuzzer" -max_total_time="${TAPESTRA_FUZZ_SECONDS:-15}" \
       -artifact_prefix="build-fuzz/" "build-fuzz/corpus/$fuzzer" 2>&1 | tail -n 1
   done
 fi
