@@ -43,8 +43,10 @@ void RememberPictureFolder(const QString& chosenFile) {
 }
 
 QString PictureFileFilter() {
-  // Our own decoders first, then whatever Qt's image plugins add.
-  QStringList patterns{"*.bmp", "*.dib", "*.jpg", "*.jpeg", "*.jpe", "*.jfif", "*.gif", "*.png"};
+  // Our own decoders first (phones' HEIC, the web's WebP and AVIF, JPEG XL among them), then
+  // whatever Qt's image plugins add. Qt's dialog matches them regardless of case.
+  QStringList patterns{"*.bmp", "*.dib",  "*.jpg",  "*.jpeg", "*.jpe", "*.jfif", "*.gif",
+                       "*.png", "*.webp", "*.heic", "*.heif", "*.hif", "*.avif", "*.jxl"};
   QSet<QString> seen(patterns.begin(), patterns.end());
   for (const QByteArray& format : QImageReader::supportedImageFormats()) {
     const QString pattern = QStringLiteral("*.") + QString::fromLatin1(format).toLower();
