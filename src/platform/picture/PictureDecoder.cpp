@@ -235,6 +235,27 @@ bool ReadSize(const std::string& fileName, int& width, int& height) {
 
 }  // namespace
 
+bool LooksLikePicture(const std::string& fileName) {
+  try {
+    // Enough for the largest bitmap header (124 bytes) and every signature.
+    FileBytes head;
+    if (!ReadFileBytes(fileName, 256, head)) return false;
+    switch (Sniff(head.data.get(), head.size)) {
+      case Kind::Bmp: {
+        BmpHeader h;
+        const BmpResult r = ReadBmpHeader(head.data.get(), head.size, head.fileSize, h);
+        return r == BmpResult::Decoded || r == BmpResult::Unsupported;
+      }
+      case Kind::Other:
+        return other_readers::CanRead(fileName, ExtensionFormat(fileName));
+      default:
+        return true;
+    }
+  } catch (...) {
+    return false;
+  }
+}
+
 void LoadPicture(const std::string& fileName, Bitmap24& bmp) {
   LoadSafely(fileName, 0, 0, bmp);
 }
