@@ -67,7 +67,12 @@ void Walk(const ScanOptions& o, const std::string& folder, const std::atomic<boo
     }
     const bool picture =
         o.known.count(path) > 0 || (o.isPicture ? o.isPicture(path) : LooksLikePicture(path));
-    if (!picture) continue;
+    if (!picture) {
+      // A copy into the folder is seen when the file appears, perhaps before its first bytes.
+      constexpr std::int64_t kShort = 64;
+      if (FileSizeOf(path) < kShort) ++result.shortFiles;
+      continue;
+    }
     if (found) {
       found(path);
     } else {

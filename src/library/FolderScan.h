@@ -40,11 +40,13 @@ struct ScanOptions {
 };
 
 struct ScanResult {
-  std::vector<std::string> pictures;  // in name order (empty when taken in batches)
-  std::vector<std::string> folders;   // every folder read, the root first
+  std::vector<std::string> pictures;    // in name order (empty when taken in batches)
+  std::vector<std::string> folders;     // every folder read, the root first
   std::vector<std::string> unreadable;  // folders seen that could not be read
   bool rootRead = false;
   bool cancelled = false;
+  // Files too short to tell what they are: perhaps still being written (a copy has just begun).
+  int shortFiles = 0;
 };
 
 // The walk itself, on the caller's thread: each folder's entries in name order, files and

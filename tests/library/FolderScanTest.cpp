@@ -17,7 +17,7 @@ namespace {
 using Paths = std::vector<std::string>;
 
 TEST(FolderScan, NameOrderReadsNumbersAsNumbers) {
-  const Paths sorted = {"2.jpg",    "10.jpg",   "a.jpg",    "B.jpg",     "img01.jpg",
+  const Paths sorted = {"2.jpg",    "10.jpg",   "a.jpg",     "B.jpg",      "img01.jpg",
                         "img1.jpg", "img2.jpg", "img10.jpg", "img10a.jpg", "photo"};
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     for (std::size_t j = 0; j < sorted.size(); ++j) {
@@ -40,8 +40,8 @@ class FolderFixture : public ::testing::Test {
   void SetUp() override {
     const std::string jpeg = Jpeg();
     root = dir.file("pics");
-    for (const char* name : {"b10.jpg", "b2.jpg", "sub/a.jpg", "sub/deeper/z.jpg",
-                             ".hidden/x.jpg", ".dot.jpg", "named.txt"}) {
+    for (const char* name : {"b10.jpg", "b2.jpg", "sub/a.jpg", "sub/deeper/z.jpg", ".hidden/x.jpg",
+                             ".dot.jpg", "named.txt"}) {
       test::WriteFile(root + "/" + name, jpeg);
     }
     test::WriteFile(root + "/note.jpg", "not a picture");
@@ -62,9 +62,8 @@ TEST_F(FolderFixture, WalkFindsPicturesByContentInNameOrder) {
   ScanOptions o;
   o.root = root;
   const ScanResult all = ScanFolder(o);
-  EXPECT_EQ(all.pictures,
-            (Paths{at("b2.jpg"), at("b10.jpg"), at("named.txt"), at("sub/a.jpg"),
-                   at("sub/deeper/z.jpg")}));
+  EXPECT_EQ(all.pictures, (Paths{at("b2.jpg"), at("b10.jpg"), at("named.txt"), at("sub/a.jpg"),
+                                 at("sub/deeper/z.jpg")}));
   EXPECT_TRUE(all.rootRead);
   EXPECT_EQ(all.folders, (Paths{root, at("sub"), at("sub/deeper")}));
 
@@ -106,8 +105,8 @@ TEST(FolderScan, ComparingWithTheGroup) {
   ScanResult scan;
   scan.rootRead = true;
   const Paths found = {"/p/a.jpg", "/p/new.jpg", "/p/s/b.jpg"};
-  const Paths group = {"/p/a.jpg", "/p/gone.jpg", "/p/s/b.jpg", "/p/locked/c.jpg", "/q/x.jpg",
-                       "/p/s/gone.jpg"};
+  const Paths group = {"/p/a.jpg",        "/p/gone.jpg", "/p/s/b.jpg",
+                       "/p/locked/c.jpg", "/q/x.jpg",    "/p/s/gone.jpg"};
   scan.unreadable = {"/p/locked"};
   FolderChanges c = CompareWithGroup(scan, found, group, o);
   EXPECT_EQ(c.added, (Paths{"/p/new.jpg"}));
@@ -134,8 +133,7 @@ class FolderLibrary : public ::testing::Test {
     return paths;
   }
   bool hasTable() {
-    SqliteStatement s(db.connection(),
-                      "SELECT 1 FROM sqlite_master WHERE name = 'WatchedFolders'");
+    SqliteStatement s(db.connection(), "SELECT 1 FROM sqlite_master WHERE name = 'WatchedFolders'");
     return s.step();
   }
   test::TempDir dir;

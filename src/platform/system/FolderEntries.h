@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,8 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries);
 
 // True when path names a folder that exists (symbolic links followed).
 bool IsFolder(const std::string& path);
+
+// The size of a regular file (symbolic links followed); -1 when there is none.
+std::int64_t FileSizeOf(const std::string& path);
 
 }  // namespace tapestra
