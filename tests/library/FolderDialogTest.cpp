@@ -66,8 +66,8 @@ class FolderDialogTest : public DialogTest {
   }
   // Long enough for a change to be seen and looked at, when it is going to be.
   void settle() {
-    const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(FolderKeeper::kSettleMs + 700);
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(FolderKeeper::kSettleMs + 700);
     while (std::chrono::steady_clock::now() < end || pics->folderKeeper().busy()) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -86,9 +86,8 @@ TEST_F(FolderDialogTest, FolderJoinsTheGroupInNameOrderOnceEach) {
   openWithGroup();
   db.AppendPictures({at("p2.jpg")});  // already there: not added twice
   addFolder(root, true, false);
-  EXPECT_EQ(group(),
-            (Paths{at("p2.jpg"), at("p10.jpg"), at("trip/a.jpg"), at("trip/b.jpg")}));
-  EXPECT_EQ(core.Pictures(), group());  // the active group: the rotation learnt of them
+  EXPECT_EQ(group(), (Paths{at("p2.jpg"), at("p10.jpg"), at("trip/a.jpg"), at("trip/b.jpg")}));
+  EXPECT_EQ(core.Pictures(), group());   // the active group: the rotation learnt of them
   EXPECT_EQ(db.currentPictureRow(), 3);  // the last one added is current, as after 追加
   // Without subfolders, added again: nothing new.
   addFolder(root, false, false);
@@ -159,7 +158,8 @@ TEST_F(FolderDialogTest, KeptFolderFollowsTheDiskWhileRunning) {
   EXPECT_EQ(std::count(afterDelete.begin(), afterDelete.end(), at("p10.jpg")), 0);
 
   fs::rename(at("trip/a.jpg"), at("trip/z.jpg"));
-  EXPECT_TRUE(within5s([&] { return rotationHas(at("trip/z.jpg")) && !rotationHas(at("trip/a.jpg")); }));
+  EXPECT_TRUE(
+      within5s([&] { return rotationHas(at("trip/z.jpg")) && !rotationHas(at("trip/a.jpg")); }));
   EXPECT_EQ(group(), (Paths{at("p2.jpg"), at("trip/b.jpg"), at("new.jpg"), at("later/deep/c.jpg"),
                             at("trip/z.jpg")}));
   // The numbering stays dense.
@@ -207,8 +207,10 @@ TEST_F(FolderDialogTest, MissingPicturesShowGreyedWithATooltip) {
   EXPECT_FALSE(model->data(present, Qt::FontRole).isValid());
   EXPECT_TRUE(model->data(missing, Qt::FontRole).value<QFont>().strikeOut());
   EXPECT_TRUE(model->data(missing, Qt::ForegroundRole).isValid());
-  EXPECT_TRUE(model->data(missing, Qt::ToolTipRole).toString().contains(QStringLiteral("見つかりません")));
-  EXPECT_EQ(model->data(missing, Qt::DisplayRole).toString(), QString::fromStdString(at("gone.jpg")));
+  EXPECT_TRUE(
+      model->data(missing, Qt::ToolTipRole).toString().contains(QStringLiteral("見つかりません")));
+  EXPECT_EQ(model->data(missing, Qt::DisplayRole).toString(),
+            QString::fromStdString(at("gone.jpg")));
   // Once the file is back and the rows are read again, it shows as usual.
   put("gone.jpg");
   pics->PMP_CheckAvailableClick();
