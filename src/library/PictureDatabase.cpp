@@ -551,10 +551,7 @@ bool PictureDatabase::DeleteCategory() {
       pictures.bind(":f1", categoryId_).run();
       SqliteStatement group(db_, "DELETE FROM Categories WHERE id = :id");
       group.bind(":id", id).run();
-      if (hasKeptFolders()) {
-        SqliteStatement folders(db_, "DELETE FROM WatchedFolders WHERE category_id = :id");
-        folders.bind(":id", id).run();
-      }
+      forgetFoldersOf(id);
       renumberCategories();
       t.commit();
     }
@@ -740,10 +737,7 @@ void PictureDatabase::AllErase() {
       Transaction t(db_);
       SqliteStatement s(db_, "DELETE FROM Pictures WHERE category_id=:f1");
       s.bind(":f1", categoryId_).run();
-      if (hasKeptFolders()) {
-        SqliteStatement folders(db_, "DELETE FROM WatchedFolders WHERE category_id = :c");
-        folders.bind(":c", categoryId_).run();
-      }
+      forgetFoldersOf(categoryId_);
       t.commit();
     }
     reopenPictures(0);
@@ -840,6 +834,12 @@ bool PictureDatabase::hasKeptFolders() const {
   SqliteStatement s(db_,
                     "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'WatchedFolders'");
   return s.step();
+}
+
+void PictureDatabase::forgetFoldersOf(RowId category_id) {
+  if (!hasKeptFolders()) return;
+  SqliteStatement s(db_, "DELETE FROM WatchedFolders WHERE category_id = :c");
+  s.bind(":c", category_id).run();
 }
 
 std::vector<KeptFolder> PictureDatabase::KeptFolders() const {

@@ -279,6 +279,7 @@ class PictureDatabase {
   void renumberPictures();
   void renumberGroup(RowId category_id);
   bool hasKeptFolders() const;
+  void forgetFoldersOf(RowId category_id);
   // After rows of a group changed: the picture cursor, when it shows that group, is reopened on
   // the picture it stood on (or its row number).
   void reopenAfterGroupChange(RowId category_id, std::optional<RowId> current);
