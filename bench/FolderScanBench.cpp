@@ -55,7 +55,8 @@ const fs::path& PictureTree() {
 void BM_AddFolderOf20000(benchmark::State& state) {
   ScanOptions options;
   options.root = PictureTree().string();
-  const fs::path db = PictureTree().parent_path() / ("folder-bench-" + std::to_string(::getpid()) + ".sdb");
+  const fs::path db =
+      PictureTree().parent_path() / ("folder-bench-" + std::to_string(::getpid()) + ".sdb");
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(db);
@@ -67,7 +68,8 @@ void BM_AddFolderOf20000(benchmark::State& state) {
     std::size_t added = 0;
     for (bool last = false; !last;) {
       last = scan.done();
-      added += static_cast<std::size_t>(library.AppendPicturesTo(library.Category_id(), scan.takeFound()));
+      added += static_cast<std::size_t>(
+          library.AppendPicturesTo(library.Category_id(), scan.takeFound()));
     }
     if (added != kFolders * kPerFolder) state.SkipWithError("not every picture was added");
   }

@@ -228,14 +228,17 @@ bool WallpaperComposer::SaveAndSet(const Bitmap24& bmp) {
 bool WallpaperComposer::HandOverFile(const std::string& FileName, const Bitmap24& bmp) {
   FileBytes head;
   constexpr std::uint64_t kHeadBytes = 64 * 1024;
-  if (!ReadFileBytes(FileName, kHeadBytes, head) ||
-      ReadJpegOrientation(head.data.get(), head.size) == 1) {
+  if (!ReadFileBytes(FileName, kHeadBytes, head)) return desktop_.setWallpaper(FileName);
+  // Not every desktop reads HEIC, AVIF, JPEG XL or WebP: those go over as a decoded copy, as a
+  // photo stored sideways does.
+  const bool copyOnly = DesktopsMayNotRead(head.data.get(), head.size);
+  if (!copyOnly && ReadJpegOrientation(head.data.get(), head.size) == 1) {
     return desktop_.setWallpaper(FileName);
   }
   if (!bmp.empty()) return SaveAndSet(bmp);
   Bitmap24 upright;
   LoadPicture(FileName, upright);
-  if (upright.empty()) return desktop_.setWallpaper(FileName);
+  if (upright.empty()) return !copyOnly && desktop_.setWallpaper(FileName);
   return SaveAndSet(upright);
 }
 
@@ -318,7 +321,12 @@ std::optional<ChangeResult> WallpaperComposer::WhyNotShowable(const std::string&
 
 ChangeResult WallpaperComposer::ChangeWallpaperIfReadable(const std::string& FileName) {
   if (const auto why = WhyNotShowable(FileName)) return *why;
-  return ChangeWallpaper(FileName) ? ChangeResult::Changed : ChangeResult::Refused;
+  if (ChangeWallpaper(FileName)) return ChangeResult::Changed;
+  // A sound header over damaged data shows only now: such a picture is passed over like one no
+  // decoder reads, not taken for the desktop refusing every picture.
+  Bitmap24 probe;
+  LoadPictureScaled(FileName, 64, 64, probe);
+  return probe.empty() ? ChangeResult::Unreadable : ChangeResult::Refused;
 }
 
 bool WallpaperComposer::AutomaticStyle(const std::string& FileName, Bitmap24& bmp, bool decoded) {

@@ -235,6 +235,11 @@ bool ReadSize(const std::string& fileName, int& width, int& height) {
 
 }  // namespace
 
+bool DesktopsMayNotRead(const std::uint8_t* head, std::size_t size) {
+  const Kind kind = Sniff(head, size);
+  return kind == Kind::Webp || kind == Kind::Heif || kind == Kind::Jxl;
+}
+
 bool LooksLikePicture(const std::string& fileName) {
   try {
     // Enough for the largest bitmap header (124 bytes) and every signature.

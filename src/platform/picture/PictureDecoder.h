@@ -43,6 +43,10 @@ void LoadPictureScaled(const std::string& fileName, int maxWidth, int maxHeight,
 // beginning counts too: it is passed over when it is shown.
 bool LooksLikePicture(const std::string& fileName);
 
+// Whether the file's first bytes are of a kind desktops do not all read themselves (WebP, HEIF,
+// AVIF, JPEG XL), so that a desktop is better handed a decoded copy than the file.
+bool DesktopsMayNotRead(const std::uint8_t* head, std::size_t size);
+
 // Reads only as much of the file as tells its pixel size, upright as LoadPicture gives it; false
 // when unknown, and for pictures LoadPicture would refuse as too large.
 bool ReadPictureSize(const std::string& fileName, int& width, int& height);
