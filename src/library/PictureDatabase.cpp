@@ -871,11 +871,12 @@ void PictureDatabase::KeepFolder(RowId category_id, const std::string& path, boo
   });
 }
 
-void PictureDatabase::ForgetFolder(RowId category_id, const std::string& path) {
-  if (!db_.isOpen() || !hasKeptFolders()) return;
-  guarded([&] {
+bool PictureDatabase::ForgetFolder(RowId category_id, const std::string& path) {
+  if (!db_.isOpen() || !hasKeptFolders()) return false;
+  return guarded([&] {
     SqliteStatement s(db_, "DELETE FROM WatchedFolders WHERE category_id = :c AND path = :path");
     s.bind(":c", category_id).bind(":path", path).run();
+    return db_.changes() > 0;
   });
 }
 

@@ -252,8 +252,8 @@ class PictureDatabase {
   // The group keeps the folder in step from now on (made or updated; the table is made on
   // first use).
   void KeepFolder(RowId category_id, const std::string& path, bool subfolders);
-  // Nothing when the folder was not kept.
-  void ForgetFolder(RowId category_id, const std::string& path);
+  // False (nothing done) when the folder was not kept.
+  bool ForgetFolder(RowId category_id, const std::string& path);
 
   // The connection, for diagnostics and tests.
   SqliteDatabase& connection() { return db_; }

@@ -318,8 +318,7 @@ void TFormPics::ButtonFolderAddClick() {
   if (choice.keep && complete) {
     db_.KeepFolder(group, folder.toStdString(), choice.subfolders);
     keeper_->Reload();
-  } else if (!choice.keep) {
-    db_.ForgetFolder(group, folder.toStdString());
+  } else if (!choice.keep && db_.ForgetFolder(group, folder.toStdString())) {
     keeper_->Reload();
   }
 }

@@ -170,7 +170,7 @@ TEST_F(FolderLibrary, KeptFoldersLiveInTheirOwnTableMadeOnFirstUse) {
   ASSERT_TRUE(db.AddCategory("a"));
   const RowId a = db.Category_id();
   EXPECT_TRUE(db.KeptFolders().empty());
-  db.ForgetFolder(a, "/none");
+  EXPECT_FALSE(db.ForgetFolder(a, "/none"));
   EXPECT_FALSE(hasTable());
 
   db.KeepFolder(a, "/p", true);
@@ -182,7 +182,8 @@ TEST_F(FolderLibrary, KeptFoldersLiveInTheirOwnTableMadeOnFirstUse) {
   EXPECT_EQ(kept[0].path, "/p");
   EXPECT_FALSE(kept[0].subfolders);
   EXPECT_EQ(kept[0].categoryId, a);
-  db.ForgetFolder(a, "/q");
+  EXPECT_TRUE(db.ForgetFolder(a, "/q"));
+  EXPECT_FALSE(db.ForgetFolder(a, "/q"));
   EXPECT_EQ(db.KeptFolders().size(), 1u);
 
   db.AppendPictures({"/p/1.jpg"});
