@@ -17,8 +17,10 @@
 #include "exif/UnitInfo.h"
 #include "platform/system/MessageBox.h"
 #include "support/ExifFixtures.h"
-#include "support/FormatFixtures.h"
 #include "support/OffscreenApp.h"
+#ifdef TAPESTRA_HEIF_TESTS
+#include "support/FormatFixtures.h"
+#endif
 #include "support/PictureFixtures.h"
 #include "support/TempDir.h"
 
@@ -125,6 +127,7 @@ TEST_F(InfoDialog, CameraJpegShowsSectionsAndTraceAsRead) {
   EXPECT_FALSE(Child<QLabel>("ImageThumbnail")->pixmap().isNull());
 }
 
+#ifdef TAPESTRA_HEIF_TESTS
 // A phone's HEIC photo: its Exif block shows as a JPEG's would, without a marker trace.
 TEST_F(InfoDialog, HeicPhotoShowsItsExifBlock) {
   const test::CameraExif camera(false);
@@ -143,6 +146,7 @@ TEST_F(InfoDialog, HeicPhotoShowsItsExifBlock) {
   ASSERT_TRUE(dialog_->Fill(Write("plain.heic", test::EncodeHeif(test::Pattern(64, 48)))));
   EXPECT_TRUE(Child<QPlainTextEdit>("MemoExif")->isHidden());
 }
+#endif
 
 // The heights are outer ones: once the window is framed (the offscreen platform draws a thin
 // frame) the frame comes off the client area. With the Exif text the design size is the
