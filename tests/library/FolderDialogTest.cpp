@@ -6,8 +6,10 @@
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <chrono>
 #include <filesystem>
@@ -98,6 +100,24 @@ TEST_F(FolderDialogTest, FolderJoinsTheGroupInNameOrderOnceEach) {
   pics->chooseFolder = [](QWidget*) { return FolderChoice{}; };
   pics->ButtonFolderAddClick();
   EXPECT_EQ(group().size(), 4u);
+}
+
+// 中止 during a long search: what was added stays (the first pictures in name order), and the
+// folder is not kept.
+TEST_F(FolderDialogTest, CancelledSearchKeepsWhatItAdded) {
+  openWithGroup();
+  const std::string many = dir.file("many");
+  for (int i = 0; i < 3000; ++i) WriteFile(many + "/" + std::to_string(i) + ".jpg", jpeg);
+  QTimer::singleShot(0, pics.get(), [this] { pics->findChild<QProgressDialog*>()->cancel(); });
+  pics->chooseFolder = [&](QWidget*) {
+    return FolderChoice{QString::fromStdString(many), true, true};
+  };
+  pics->ButtonFolderAddClick();
+  const Paths added = group();
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    EXPECT_EQ(added[i], many + "/" + std::to_string(i) + ".jpg");
+  }
+  EXPECT_TRUE(db.KeptFolders().empty());
 }
 
 TEST_F(FolderDialogTest, TheFolderDialogAsksForSubfoldersAndKeeping) {
