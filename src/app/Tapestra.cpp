@@ -27,6 +27,7 @@
 #include "platform/system/Random.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/TerminationSignals.h"
+#include "platform/widget/WidgetScreens.h"
 #include "settings/UnitSettings.h"
 
 namespace tapestra {
@@ -191,6 +192,8 @@ int main(int argc, char* argv[]) {
   SystemClock clock;
   SystemRandom random;
   const std::unique_ptr<Desktop> desktop = CreateDesktopForSession();
+  // The widgets stand on the monitors the desktop knows, in its coordinates.
+  SetWidgetMonitors([&desktop] { return desktop->monitors(); });
   ComposerChanger changer(*desktop);
   // The picture library and the rotation's reading of it outlive every window that uses them.
   PictureDatabase library(PlatformPictureDatabaseOptions());
@@ -267,5 +270,6 @@ int main(int argc, char* argv[]) {
     status = QApplication::exec();
   }
   FormMain->FormDestroy();
+  SetWidgetMonitors(nullptr);
   return status;
 }

@@ -20,8 +20,11 @@ TFormCalendar::TFormCalendar(Settings& settings, const Clock& clock, MessageBox&
   const WidgetFrame frame = DesktopWidgetWindow::Frame();
   BarWidth = frame.barWidth;
   TitleBarHeight = frame.titleBarHeight;
-  window_->onResized = [this](const QSize& size) { FormResize(size); };
-  window_->onMoved = [](const QRect&) {};  // the layer keeps the place; WriteIni reads it
+  window_->onResized = [this](const QSize& size) {
+    TakeUserPlace();
+    FormResize(size);
+  };
+  window_->onMoved = [this](const QRect&) { TakeUserPlace(); };
   window_->onCloseRequested = [this] { Hide(); };
   ReadIni();
 }
@@ -40,14 +43,37 @@ void TFormCalendar::ReadIni() {
   const CalendarSection s =
       ReadCalendarSection(IniFile(settings_.INIPath + settings_.INIFile),
                           {screen.x(), screen.y(), screen.width(), screen.height()});
-  window_->setGeometry(QRect(s.Left, s.Top, s.Width, s.Height));
+  saved_ = QRect(s.Left, s.Top, s.Width, s.Height);
+  Place();
   look_ = s.look;
   settings_.AlphaBlendColor = s.TransparentColor;
 }
 
+bool TFormCalendar::Place() {
+  placed_ = OntoScreens(saved_);
+  if (window_->geometry() == placed_) return false;
+  window_->setGeometry(placed_);
+  return true;
+}
+
+void TFormCalendar::TakeUserPlace() {
+  if (!window_->moveMode()) return;
+  const QRect g = window_->geometry();
+  if (g != placed_) saved_ = placed_ = g;
+}
+
+void TFormCalendar::LeaveMoveMode() {
+  TakeUserPlace();
+  window_->setMoveMode(false);
+  // Leaving reads the frameless place from the window system once more.
+  const QRect g = window_->geometry();
+  if (g != placed_) saved_ = placed_ = g;
+}
+
 void TFormCalendar::WriteIni() {
   // The layer keeps the frameless place in every mode, so move mode needs no undoing here.
-  const QRect g = window_->geometry();
+  TakeUserPlace();
+  const QRect g = saved_;
   CalendarSection s;
   s.Left = g.left();
   s.Top = g.top();
@@ -95,7 +121,7 @@ void TFormCalendar::ShowBackdrop() {
 }
 
 void TFormCalendar::Show() {
-  BringOntoScreens(*window_);
+  if (!window_->isVisible()) Place();
   SetCalendar(std::floor(clock_.now()));
   // In move mode the backdrop stays away until the frame is taken off.
   if (BackdropInUse() && !window_->moveMode()) ShowBackdrop();
@@ -111,7 +137,7 @@ void TFormCalendar::Hide() {
   // the user dragged it to from the window system.
   if (window_->moveMode()) {
     window_->setSeeThrough(true);
-    window_->setMoveMode(false);
+    LeaveMoveMode();
   }
   window_->hide();
   WriteIni();
@@ -127,7 +153,7 @@ void TFormCalendar::SetMoveMode(bool on) {
     // With the white shown, the whole rectangle can be seen and grabbed while moving.
     if (settings_.CalendarTransparentOnMove) window_->setSeeThrough(false);
   } else {
-    window_->setMoveMode(false);
+    LeaveMoveMode();
     window_->setSeeThrough(true);
     Show();
   }
@@ -143,7 +169,9 @@ void TFormCalendar::SetColor(TColor CalendarLook::*field, TColor color) {
 }
 
 void TFormCalendar::KeepOnScreens() {
-  if (MoveOntoScreens(*window_)) ShowBackdropBehindAll();
+  // A rescued place is only shown: the saved one stays, and is taken again as soon as its
+  // monitor is back.
+  if (Place()) ShowBackdropBehindAll();
 }
 
 void TFormCalendar::ApplyBackdrop() {

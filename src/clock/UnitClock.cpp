@@ -40,6 +40,7 @@ TFormClock::TFormClock(const Settings& settings, const Clock& clock, MessageBox&
                      : DesktopWidgetWindow::Create(QStringLiteral("FormClock"))) {
   // The size comes from the settings; move mode only moves the clock.
   window_->setResizable(false);
+  window_->onMoved = [this](const QRect&) { TakeUserPlace(); };
   window_->onCloseRequested = [this] {
     Hide();
     if (onClosed) onClosed();
@@ -82,19 +83,34 @@ void TFormClock::ReadIni() {
   const int top =
       ini.readInteger(kSection, "Top", screen.y() + static_cast<int>(screen.height() * 0.55));
   const int size = layers_.Look().ClockSize;
-  window_->setGeometry(QRect(left, top, size, size));
+  saved_ = QRect(left, top, size, size);
+  Place();
+}
+
+bool TFormClock::Place() {
+  placed_ = OntoScreens(saved_);
+  const bool moved = window_->geometry() != placed_;
+  if (moved) window_->setGeometry(placed_);
   if (backdrop_ != nullptr) backdrop_->Place(Geometry());
+  return moved;
+}
+
+void TFormClock::TakeUserPlace() {
+  if (!window_->moveMode()) return;
+  const QRect g = window_->geometry();
+  if (g != placed_) saved_ = placed_ = g;
 }
 
 bool TFormClock::WriteIni() {
-  const QRect g = Geometry();
+  TakeUserPlace();
+  const QRect g = saved_;
   return WriteConfiguration(settings_, box_, [&](IniFile& ini) {
     ini.replaceSection(kSection, {{"Left", std::to_string(g.x())}, {"Top", std::to_string(g.y())}});
   });
 }
 
 void TFormClock::Show() {
-  BringOntoScreens(*window_);
+  if (!window_->isVisible()) Place();
   if (!(ClockLookFrom(settings_) == layers_.Look())) Redraw();
   if (BackdropInUse() && !window_->moveMode()) backdrop_->Show();
   if (window_->isVisible()) return;
@@ -134,7 +150,10 @@ bool TFormClock::MoveMode() const {
 }
 
 void TFormClock::LeaveMoveMode(bool showAgain) {
+  TakeUserPlace();
   window_->setMoveMode(false);
+  // Leaving reads the frameless place from the window system once more.
+  if (window_->geometry() != placed_) saved_ = placed_ = window_->geometry();
   window_->setSeeThrough(true);
   if (!showAgain) return;
   if (BackdropInUse()) backdrop_->Show();
@@ -152,12 +171,11 @@ void TFormClock::ChangeSize() {
     if (onMoveModeLeft) onMoveModeLeft();
   }
   const ClockLook look = ClockLookFrom(settings_);
-  const QRect old = Geometry();
-  const WindowRect placed =
-      KeepCentre({old.x(), old.y(), old.width(), old.height()}, look.ClockSize, look.ClockSize);
-  window_->setGeometry(QRect(placed.left, placed.top, placed.width, placed.height));
+  const WindowRect placed = KeepCentre({saved_.x(), saved_.y(), saved_.width(), saved_.height()},
+                                       look.ClockSize, look.ClockSize);
+  saved_ = QRect(placed.left, placed.top, placed.width, placed.height);
+  Place();
   layers_.SetLook(look);
-  if (backdrop_ != nullptr) backdrop_->Place(Geometry());
   DrawAll();
 }
 
@@ -173,7 +191,8 @@ void TFormClock::Redraw() {
 }
 
 void TFormClock::KeepOnScreens() {
-  if (MoveOntoScreens(*window_) && backdrop_ != nullptr) backdrop_->Place(Geometry());
+  // A rescued place is only shown: the saved one stays for the monitor's return.
+  Place();
 }
 
 void TFormClock::ApplyBackdrop() {
