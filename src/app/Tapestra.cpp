@@ -264,6 +264,7 @@ int main(int argc, char* argv[]) {
     MonitorWatch monitorWatch([&FormMain, &widgets, &desktop] {
       if (!desktop->refreshMonitors()) return;
       FormMain->core().MonitorsChanged();
+      WidgetMonitorsChanged();
       widgets.KeepOnScreens();
     });
     InstallTerminationHandler([&FormMain] { FormMain->ExitFromSignal(); });

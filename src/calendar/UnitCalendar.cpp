@@ -16,7 +16,8 @@ TFormCalendar::TFormCalendar(Settings& settings, const Clock& clock, MessageBox&
     : settings_(settings),
       clock_(clock),
       box_(box),
-      window_(DesktopWidgetWindow::Create(QStringLiteral("FormCalendar"))) {
+      window_(DesktopWidgetWindow::Create(QStringLiteral("FormCalendar"),
+                                          QStringLiteral("カレンダー"))) {
   const WidgetFrame frame = DesktopWidgetWindow::Frame();
   BarWidth = frame.barWidth;
   TitleBarHeight = frame.titleBarHeight;

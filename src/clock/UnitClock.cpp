@@ -37,7 +37,8 @@ TFormClock::TFormClock(const Settings& settings, const Clock& clock, MessageBox&
       box_(box),
       layers_(ReadHandsData(PrepareHandsData(settings.INIPath)), ClockLookFrom(settings)),
       window_(window ? std::move(window)
-                     : DesktopWidgetWindow::Create(QStringLiteral("FormClock"))) {
+                     : DesktopWidgetWindow::Create(QStringLiteral("FormClock"),
+                                                   QStringLiteral("クロック"))) {
   // The size comes from the settings; move mode only moves the clock.
   window_->setResizable(false);
   window_->onMoved = [this](const QRect&) { TakeUserPlace(); };

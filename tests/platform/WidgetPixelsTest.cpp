@@ -141,3 +141,33 @@ TEST(ShownAtTest, OnlyPixelsWithAlphaTakeClicks) {
 
 }  // namespace
 }  // namespace tapestra::widget
+
+namespace tapestra::widget {
+namespace {
+
+// A pool whose size, offsets or stride do not fit the protocol's int32 is refused, never sent
+// cut short or negative.
+TEST(ShmPoolBytesTest, FitsInt32OrNothing) {
+  struct Case {
+    int width, height, buffers;
+    std::optional<std::int32_t> bytes;
+  };
+  const Case cases[] = {
+      {384, 216, 2, 384 * 216 * 4 * 2},
+      {1, 1, 1, 4},
+      {16384, 16384, 1, 1073741824},
+      {16384, 16384, 2, std::nullopt},  // 2^31: one past the largest int32
+      {16383, 16384, 2, 2147352576},
+      {46341, 46341, 1, std::nullopt},
+      {2147483647, 2147483647, 2, std::nullopt},  // no overflow on the way
+      {0, 10, 2, std::nullopt},
+      {10, -1, 2, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShmPoolBytes(c.width, c.height, c.buffers), c.bytes)
+        << c.width << " x " << c.height << " x " << c.buffers;
+  }
+}
+
+}  // namespace
+}  // namespace tapestra::widget

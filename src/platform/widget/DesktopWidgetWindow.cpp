@@ -58,9 +58,10 @@ class MemoryBackdropWindow final : public DesktopBackdropWindow {
 
 }  // namespace
 
-std::unique_ptr<DesktopWidgetWindow> DesktopWidgetWindow::Create(const QString& caption) {
+std::unique_ptr<DesktopWidgetWindow> DesktopWidgetWindow::Create(const QString& caption,
+                                                                 const QString& name) {
   if (const widget::NativeBackend* native = widget::ChosenBackend()) {
-    if (auto window = native->createWidget(caption)) return window;
+    if (auto window = native->createWidget(caption, name)) return window;
   }
   return std::make_unique<MemoryWidgetWindow>();
 }

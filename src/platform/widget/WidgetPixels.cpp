@@ -1,6 +1,7 @@
 #include "platform/widget/WidgetPixels.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tapestra::widget {
 
@@ -83,6 +84,19 @@ ShapeRect ChangedArea(const std::uint32_t* before, const std::uint32_t* after, i
   }
   if (top < 0) return {};
   return {left, top, right - left + 1, bottom - top + 1};
+}
+
+std::optional<std::int32_t> ShmPoolBytes(int width, int height, int buffers) {
+  if (width <= 0 || height <= 0 || buffers <= 0) return std::nullopt;
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  // Factor by factor, each product checked before the next: none can overflow 64 bits.
+  std::int64_t bytes = 4;
+  for (const std::int64_t factor :
+       {std::int64_t{width}, std::int64_t{height}, std::int64_t{buffers}}) {
+    if (bytes > kMax / factor) return std::nullopt;
+    bytes *= factor;
+  }
+  return static_cast<std::int32_t>(bytes);
 }
 
 }  // namespace tapestra::widget

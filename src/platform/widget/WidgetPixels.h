@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tapestra::widget {
@@ -69,5 +70,10 @@ std::vector<ShapeRect> AlphaRegion(const std::uint32_t* pixels, int width, int h
 // an empty one when they are equal. strides count 32-bit words per row.
 ShapeRect ChangedArea(const std::uint32_t* before, const std::uint32_t* after, int width,
                       int height, std::size_t stride);
+
+// The bytes of a shared-memory pool holding `buffers` pictures of width × height 32-bit
+// pixels, as the pool's size, the buffers' offsets and their stride go on the wire (int32);
+// nothing when that does not fit or a side is not positive.
+std::optional<std::int32_t> ShmPoolBytes(int width, int height, int buffers);
 
 }  // namespace tapestra::widget

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/widget/WidgetBackend.h"
+
 namespace tapestra {
 namespace {
 
@@ -32,6 +34,11 @@ std::vector<Monitor> WidgetMonitors() {
   std::erase_if(monitors, [](const Monitor& m) { return m.geometry.empty(); });
   if (monitors.empty()) monitors.push_back(WholeScreenMonitor({1024, 768}));
   return monitors;
+}
+
+void WidgetMonitorsChanged() {
+  const widget::NativeBackend* native = widget::ChosenBackend();
+  if (native != nullptr && native->monitorsChanged != nullptr) native->monitorsChanged();
 }
 
 QRect PrimaryWidgetScreen() {

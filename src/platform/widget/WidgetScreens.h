@@ -20,6 +20,9 @@ namespace tapestra {
 void SetWidgetMonitors(std::function<std::vector<Monitor>()> source);
 // The monitors now; never empty.
 std::vector<Monitor> WidgetMonitors();
+// The source's list changed: windows the layer places itself (layer surfaces) are placed
+// again. The program entry calls it on each monitor change, before the widgets' own checks.
+void WidgetMonitorsChanged();
 
 // The primary monitor's rectangle.
 QRect PrimaryWidgetScreen();

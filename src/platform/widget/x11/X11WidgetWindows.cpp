@@ -813,7 +813,7 @@ bool Serves() {
   return X11Connection::Instance() != nullptr;
 }
 
-std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString& caption) {
+std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString& caption, const QString&) {
   X11Connection* x = X11Connection::Instance();
   if (x == nullptr) return nullptr;
   x->frame();  // measured once, before any widget is shown
