@@ -29,8 +29,10 @@ enter_sway_session
 # Clients of sway's own user, started in the background from copies it may run: a window and a
 # pointer.
 as_client() { exec $as_user env XDG_RUNTIME_DIR="$sway_runtime" WAYLAND_DISPLAY="$sway_display" "$@"; }
-cover_exe=$(user_copy "$cover_exe") && pointer_exe=$(user_copy "$pointer_exe") ||
-  { echo "cannot copy the clients"; exit 1; }
+if ! cover_exe=$(user_copy "$cover_exe") || ! pointer_exe=$(user_copy "$pointer_exe"); then
+  echo "cannot copy the clients"
+  exit 1
+fi
 
 # A flat wallpaper; the calendar (no backdrop) at 100,100 on the first output, the clock with
 # its translucent disc at 800,100, on the second: 160,100 of its 427 × 320 logical pixels,
