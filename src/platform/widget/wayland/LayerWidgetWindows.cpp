@@ -348,24 +348,11 @@ void OnClosed(void* data, zwlr_layer_surface_v1*) {
 
 class LayerWidgetWindow;
 
-class LayerBackdropWindow final : public DesktopBackdropWindow, public LayerWindow {
+class LayerBackdropWindow final : public LookBackdropWindow, public LayerWindow {
  public:
   explicit LayerBackdropWindow(WaylandConnection& c) : LayerWindow(c) {}
   ~LayerBackdropWindow() override;
 
-  void setColor(const QColor& color) override {
-    look_.setColor(color);
-    refresh();
-  }
-  void setPicture(const QImage& picture) override {
-    look_.setPicture(picture);
-    refresh();
-  }
-  void setOpacity(int opacity) override {
-    look_.setOpacity(opacity);
-    refresh();
-  }
-  int opacity() const override { return look_.opacity(); }
   QRect geometry() const override { return geometry_; }
   void setGeometry(const QRect& geometry) override {
     geometry_ = geometry;
@@ -392,8 +379,8 @@ class LayerBackdropWindow final : public DesktopBackdropWindow, public LayerWind
  protected:
   QRect surfaceRect() const override { return geometry_; }
   QImage content() override {
-    QImage out = look_.at(geometry_.size()).copy();
-    const auto o = static_cast<std::uint32_t>(look_.opacity());
+    QImage out = look().at(geometry_.size()).copy();
+    const auto o = static_cast<std::uint32_t>(look().opacity());
     for (int y = 0; y < out.height(); ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
       for (int x = 0; x < out.width(); ++x) row[x] = Scale(row[x], o);
@@ -401,14 +388,14 @@ class LayerBackdropWindow final : public DesktopBackdropWindow, public LayerWind
     return out;
   }
   std::optional<std::vector<PixelRect>> inputArea(const QImage& image) override {
-    if (look_.opacity() == 0) return std::vector<PixelRect>{};
+    if (look().opacity() == 0) return std::vector<PixelRect>{};
     return ShownPixels(image);
   }
   LayerWindow* host() override;
+  void lookChanged() override { refresh(); }
 
  private:
   QRect geometry_;
-  BackdropLook look_;
   std::vector<LayerWidgetWindow*> dependents_;
 };
 

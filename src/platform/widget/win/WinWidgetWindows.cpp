@@ -244,31 +244,11 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 class WinWidgetWindow;
 
-class WinBackdropWindow final : public DesktopBackdropWindow, public WinDesktopWindow {
+class WinBackdropWindow final : public LookBackdropWindow, public WinDesktopWindow {
  public:
   WinBackdropWindow() : WinDesktopWindow(QStringLiteral("Backdrop")) {}
   ~WinBackdropWindow() override;
 
-  void setColor(const QColor& color) override {
-    look_.setColor(color);
-    present();
-  }
-  void setPicture(const QImage& picture) override {
-    look_.setPicture(picture);
-    present();
-  }
-  void setOpacity(int opacity) override {
-    look_.setOpacity(opacity);
-    // Fully invisible, it takes no clicks either.
-    if (hwnd_ != nullptr) {
-      const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
-      SetWindowLongPtrW(
-          hwnd_, GWL_EXSTYLE,
-          look_.opacity() == 0 ? style | WS_EX_TRANSPARENT : style & ~WS_EX_TRANSPARENT);
-    }
-    present();
-  }
-  int opacity() const override { return look_.opacity(); }
   QRect geometry() const override { return geometry_; }
   void setGeometry(const QRect& geometry) override {
     geometry_ = geometry;
@@ -292,8 +272,18 @@ class WinBackdropWindow final : public DesktopBackdropWindow, public WinDesktopW
   void removeDependent(WinWidgetWindow* w) { std::erase(dependents_, w); }
 
  protected:
-  QImage windowImage() override { return look_.at(geometry_.size()); }
-  BYTE constantAlpha() const override { return static_cast<BYTE>(look_.opacity()); }
+  QImage windowImage() override { return look().at(geometry_.size()); }
+  BYTE constantAlpha() const override { return static_cast<BYTE>(look().opacity()); }
+  void lookChanged() override {
+    // Fully invisible, it takes no clicks either.
+    if (hwnd_ != nullptr) {
+      const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
+      SetWindowLongPtrW(
+          hwnd_, GWL_EXSTYLE,
+          look().opacity() == 0 ? style | WS_EX_TRANSPARENT : style & ~WS_EX_TRANSPARENT);
+    }
+    present();
+  }
   void buttonUp(Qt::MouseButton button, const QPoint& at) override {
     if (onClicked) onClicked(button, at);
   }
@@ -301,7 +291,6 @@ class WinBackdropWindow final : public DesktopBackdropWindow, public WinDesktopW
  private:
   void dependentsLower();
 
-  BackdropLook look_;
   std::vector<WinWidgetWindow*> dependents_;
 };
 
