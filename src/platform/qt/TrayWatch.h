@@ -14,7 +14,9 @@ class QMenu;
 
 namespace tapestra {
 
+#ifndef Q_OS_WIN
 class StatusNotifierItem;
+#endif
 
 // The program's tray icon, kept shown whichever tray the session has, whenever it appears:
 // an XEmbed tray or a StatusNotifier host that starts after the program (login race, panel
@@ -56,7 +58,11 @@ class TrayWatch {
   QIcon icon_;
   std::unique_ptr<QSystemTrayIcon> qtIcon_;
   TrayKind qtKind_ = TrayKind::None;
+#ifndef Q_OS_WIN
+  // Where Qt's icon is bound to XEmbed and only a StatusNotifier host is left. Windows has one
+  // tray, Qt's.
   std::unique_ptr<StatusNotifierItem> ownItem_;
+#endif
   bool shown_ = false;
   bool toldNoTray_ = false;
   bool asking_ = false;

@@ -1,5 +1,5 @@
 // The tray icon on Windows: the notification area is the only tray there and Qt's icon speaks
-// to it directly, so there is no choice of kind to make and no StatusNotifier stand-in. The
+// to it directly, so there is no choice of kind to make and no StatusNotifier item. The
 // icon is made once the notification area exists (a program started with the session can come
 // before the shell) and Qt brings it back when the shell restarts.
 
@@ -10,9 +10,6 @@
 #include <utility>
 
 namespace tapestra {
-
-// Never made here: completes the type of the member the other systems use.
-class StatusNotifierItem {};
 
 namespace {
 
