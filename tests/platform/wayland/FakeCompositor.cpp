@@ -203,8 +203,8 @@ void Commit(FakeSurface& s) {
 }
 
 void CompositorCreateSurface(wl_client* client, wl_resource* resource, std::uint32_t id) {
-  wl_resource* r = wl_resource_create(client, &wl_surface_interface,
-                                      wl_resource_get_version(resource), id);
+  wl_resource* r =
+      wl_resource_create(client, &wl_surface_interface, wl_resource_get_version(resource), id);
   auto surface = std::make_unique<FakeSurface>();
   surface->resource = r;
   wl_resource_set_implementation(r, &kSurface, surface.get(), SurfaceGone);
@@ -316,11 +316,10 @@ const struct zxdg_output_v1_interface kXdgOutput = {.destroy = DestroyResource};
 void XdgOutputGone(wl_resource* resource) {
   for (auto& o : g_state->outputs) std::erase(o->xdgOutputs, resource);
 }
-void GetXdgOutput(wl_client* client, wl_resource* resource, std::uint32_t id,
-                  wl_resource* output) {
+void GetXdgOutput(wl_client* client, wl_resource* resource, std::uint32_t id, wl_resource* output) {
   auto* o = Data<FakeOutput>(output);
-  wl_resource* r = wl_resource_create(client, &zxdg_output_v1_interface,
-                                      wl_resource_get_version(resource), id);
+  wl_resource* r =
+      wl_resource_create(client, &zxdg_output_v1_interface, wl_resource_get_version(resource), id);
   wl_resource_set_implementation(r, &kXdgOutput, o, XdgOutputGone);
   o->xdgOutputs.push_back(r);
   zxdg_output_v1_send_logical_position(r, o->logical.x, o->logical.y);
@@ -331,8 +330,8 @@ void GetXdgOutput(wl_client* client, wl_resource* resource, std::uint32_t id,
 const struct zxdg_output_manager_v1_interface kXdgManager = {.destroy = DestroyResource,
                                                              .get_xdg_output = GetXdgOutput};
 void BindXdgManager(wl_client* client, void*, std::uint32_t version, std::uint32_t id) {
-  wl_resource* r = wl_resource_create(client, &zxdg_output_manager_v1_interface,
-                                      static_cast<int>(version), id);
+  wl_resource* r =
+      wl_resource_create(client, &zxdg_output_manager_v1_interface, static_cast<int>(version), id);
   wl_resource_set_implementation(r, &kXdgManager, nullptr, nullptr);
 }
 
@@ -362,24 +361,22 @@ void LayerKeyboard(wl_client*, wl_resource*, std::uint32_t) {}
 void LayerPopup(wl_client*, wl_resource*, wl_resource*) {}
 void LayerAck(wl_client*, wl_resource*, std::uint32_t) {}
 void LayerSetLayer(wl_client*, wl_resource*, std::uint32_t) {}
-const struct zwlr_layer_surface_v1_interface kLayer = {
-    .set_size = LayerSize,
-    .set_anchor = LayerAnchor,
-    .set_exclusive_zone = LayerExclusive,
-    .set_margin = LayerMargin,
-    .set_keyboard_interactivity = LayerKeyboard,
-    .get_popup = LayerPopup,
-    .ack_configure = LayerAck,
-    .destroy = DestroyResource,
-    .set_layer = LayerSetLayer};
+const struct zwlr_layer_surface_v1_interface kLayer = {.set_size = LayerSize,
+                                                       .set_anchor = LayerAnchor,
+                                                       .set_exclusive_zone = LayerExclusive,
+                                                       .set_margin = LayerMargin,
+                                                       .set_keyboard_interactivity = LayerKeyboard,
+                                                       .get_popup = LayerPopup,
+                                                       .ack_configure = LayerAck,
+                                                       .destroy = DestroyResource,
+                                                       .set_layer = LayerSetLayer};
 void LayerGone(wl_resource* resource) {
   FakeLayer* l = Layer(resource);
   if (l->surface != nullptr) l->surface->layer = nullptr;
   g_state->layers.erase(resource);
 }
 void GetLayerSurface(wl_client* client, wl_resource* resource, std::uint32_t id,
-                     wl_resource* surface, wl_resource* output, std::uint32_t,
-                     const char* scope) {
+                     wl_resource* surface, wl_resource* output, std::uint32_t, const char* scope) {
   wl_resource* r = wl_resource_create(client, &zwlr_layer_surface_v1_interface,
                                       wl_resource_get_version(resource), id);
   auto layer = std::make_unique<FakeLayer>();
@@ -414,15 +411,16 @@ FakePool::~FakePool() {
 std::uint32_t FakeBuffer::pixel(int x, int y) const {
   std::uint32_t value = 0;
   std::memcpy(&value,
-              static_cast<const char*>(pool->memory) + offset + static_cast<std::size_t>(y) * stride +
-                  static_cast<std::size_t>(x) * 4,
+              static_cast<const char*>(pool->memory) + offset +
+                  static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4,
               4);
   return value;
 }
 
 bool FakeSurface::takesInput(int x, int y) const {
   if (!input) return true;
-  return std::any_of(input->begin(), input->end(), [&](const FakeRect& r) { return r.holds(x, y); });
+  return std::any_of(input->begin(), input->end(),
+                     [&](const FakeRect& r) { return r.holds(x, y); });
 }
 
 std::vector<FakeLayer*> FakeState::layersOf(const std::string& scope) {
@@ -578,9 +576,9 @@ void FakeCompositor::pointerButton(bool pressed) {
     if (focus_ == nullptr) return;
     for (wl_resource* p : state_.pointers) {
       if (wl_resource_get_client(p) != wl_resource_get_client(focus_->resource)) continue;
-      wl_pointer_send_button(p, ++state_.serial, 0, 0x110 /* BTN_LEFT */,
-                             pressed ? WL_POINTER_BUTTON_STATE_PRESSED
-                                     : WL_POINTER_BUTTON_STATE_RELEASED);
+      wl_pointer_send_button(
+          p, ++state_.serial, 0, 0x110 /* BTN_LEFT */,
+          pressed ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
     }
   });
 }

@@ -146,8 +146,10 @@ TEST_F(LayerWidgets, OutputsTakeTheDesktopsPlacesByName) {
     int left, top;
   };
   const Case cases[] = {
-      {"the desktop's place", {Named("DP-1", {0, 0, 640, 480}, true), Named("DP-2", {700, 50, 480, 360})},
-       50, 50},
+      {"the desktop's place",
+       {Named("DP-1", {0, 0, 640, 480}, true), Named("DP-2", {700, 50, 480, 360})},
+       50,
+       50},
       {"no name known: the compositor's", {Named("LEFT", {0, 0, 640, 480}, true)}, 110, 100},
   };
   open();
@@ -200,9 +202,9 @@ TEST_F(LayerWidgets, TheInputRegionIsTheShownPixels) {
   open();
   QImage picture(40, 20, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::transparent);
-  for (int y = 3; y < 7; ++y) picture.setPixel(3, y, 0xFF000000);      // one pixel wide, at odd x
-  for (int x = 5; x < 40; ++x) picture.setPixel(x, 19, 0x80400000);   // the last row, half covered
-  picture.setPixel(39, 0, 0x01010101);                                 // a corner, barely there
+  for (int y = 3; y < 7; ++y) picture.setPixel(3, y, 0xFF000000);    // one pixel wide, at odd x
+  for (int x = 5; x < 40; ++x) picture.setPixel(x, 19, 0x80400000);  // the last row, half covered
+  picture.setPixel(39, 0, 0x01010101);                               // a corner, barely there
   auto widget = CreateLayerWidget(*connection, QStringLiteral("w"));
   widget->setGeometry(QRect(701, 33, 40, 20));  // on DP-2, of scale 2
   widget->setPicture(picture);
