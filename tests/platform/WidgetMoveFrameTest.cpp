@@ -52,15 +52,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HitTest, TheCloseBoxIsInsetByABarInTheCaptionBar) {
-  EXPECT_EQ(CloseButton(210, kFrame), (PixelRect{189, 5, 16, 16}));
-  EXPECT_EQ(CloseButton(100, FrameMetrics{4, 24}), (PixelRect{80, 4, 16, 16}));
+  EXPECT_EQ(CloseButton(210, kFrame), (Rect{189, 5, 16, 16}));
+  EXPECT_EQ(CloseButton(100, FrameMetrics{4, 24}), (Rect{80, 4, 16, 16}));
 }
 
 struct DragCase {
   const char* name;
   unsigned part;
   int dx, dy;
-  PixelRect expected;
+  Rect expected;
 };
 
 class DragTest : public ::testing::TestWithParam<DragCase> {};
@@ -85,9 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A 1000 × 800 output at (1000, 0); a 300 × 200 framed window with a 26-pixel caption bar.
 struct ViewCase {
   const char* name;
-  PixelRect framed;
+  Rect framed;
   int usableWidth, usableHeight;
-  PixelRect expected;
+  Rect expected;
 };
 
 class CaptionInViewTest : public ::testing::TestWithParam<ViewCase> {};

@@ -14,7 +14,7 @@ const std::vector<OutputArea> kOutputs = {{{0, 0, 1920, 1080}}, {{1920, 200, 128
 
 struct PlaceCase {
   const char* name;
-  PixelRect widget;
+  Rect widget;
   LayerPlacement expected;
 };
 

@@ -6,7 +6,7 @@ namespace tapestra::widget {
 
 namespace {
 
-bool Holds(const PixelRect& r, int x, int y) {
+bool Holds(const Rect& r, int x, int y) {
   return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
 }
 
@@ -31,7 +31,7 @@ void SafeSpan(int origin, int side, int usable, int& low, int& high) {
 
 }  // namespace
 
-PixelRect CloseButton(int surfaceWidth, const FrameMetrics& frame) {
+Rect CloseButton(int surfaceWidth, const FrameMetrics& frame) {
   const int side = std::max(0, frame.captionHeight - 2 * frame.bar);
   return {surfaceWidth - frame.bar - side, frame.bar, side, side};
 }
@@ -59,8 +59,7 @@ unsigned HitFrame(int x, int y, int pictureWidth, int pictureHeight, const Frame
   return kFrameBottom;
 }
 
-PixelRect Dragged(const PixelRect& start, unsigned part, int dx, int dy, int minWidth,
-                  int minHeight) {
+Rect Dragged(const Rect& start, unsigned part, int dx, int dy, int minWidth, int minHeight) {
   if ((part & kFrameCaption) != 0) return {start.x + dx, start.y + dy, start.width, start.height};
   int left = start.x, top = start.y;
   int right = start.x + start.width, bottom = start.y + start.height;
@@ -71,18 +70,18 @@ PixelRect Dragged(const PixelRect& start, unsigned part, int dx, int dy, int min
   return {left, top, right - left, bottom - top};
 }
 
-PixelRect Dragged(const PixelRect& start, unsigned part, int dx, int dy, int minSize) {
+Rect Dragged(const Rect& start, unsigned part, int dx, int dy, int minSize) {
   return Dragged(start, part, dx, dy, minSize, minSize);
 }
 
-PixelRect CaptionInView(const PixelRect& framed, int captionHeight, const PixelRect& output,
-                        int usableWidth, int usableHeight) {
+Rect CaptionInView(const Rect& framed, int captionHeight, const Rect& output, int usableWidth,
+                   int usableHeight) {
   int left = 0, right = 0, top = 0, bottom = 0;
   SafeSpan(output.x, output.width, usableWidth, left, right);
   SafeSpan(output.y, output.height, usableHeight, top, bottom);
   // Enough of the bar to take hold of, across.
   const int grip = std::min(framed.width, std::max(1, std::min(64, right - left)));
-  PixelRect out = framed;
+  Rect out = framed;
   out.x = std::clamp(framed.x, left + grip - framed.width, std::max(left, right - grip));
   out.y = InsideBand(framed.y, std::min(captionHeight, bottom - top), top, bottom);
   return out;

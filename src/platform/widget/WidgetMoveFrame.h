@@ -32,7 +32,7 @@ enum FramePart : unsigned {
 
 // The close box in a framed window surfaceWidth pixels wide: a square at the caption bar's
 // right end, a bar's width in from its top, right and bottom.
-PixelRect CloseButton(int surfaceWidth, const FrameMetrics& frame);
+Rect CloseButton(int surfaceWidth, const FrameMetrics& frame);
 
 // What lies under (x, y) of a framed window whose picture is pictureWidth × pictureHeight. The
 // caption bar only moves the window, its top border included; the left, right and bottom
@@ -43,15 +43,14 @@ unsigned HitFrame(int x, int y, int pictureWidth, int pictureHeight, const Frame
 
 // The picture's rectangle after the pointer pressed on part moved by (dx, dy): the caption
 // moves it; edges move their side, keeping at least minWidth × minHeight (minSize each way).
-PixelRect Dragged(const PixelRect& start, unsigned part, int dx, int dy, int minWidth,
-                  int minHeight);
-PixelRect Dragged(const PixelRect& start, unsigned part, int dx, int dy, int minSize);
+Rect Dragged(const Rect& start, unsigned part, int dx, int dy, int minWidth, int minHeight);
+Rect Dragged(const Rect& start, unsigned part, int dx, int dy, int minSize);
 
 // A framed window dropped at `framed` on an output, moved (never resized) so that its caption
 // bar can be grabbed again: the bar wholly inside the output from top to bottom, and at least
 // a grip of it across. Panels take usableWidth × usableHeight of the output somewhere along its
 // edges; which edges is not known, so the bar is kept off the strips any of them could take.
-PixelRect CaptionInView(const PixelRect& framed, int captionHeight, const PixelRect& output,
-                        int usableWidth, int usableHeight);
+Rect CaptionInView(const Rect& framed, int captionHeight, const Rect& output, int usableWidth,
+                   int usableHeight);
 
 }  // namespace tapestra::widget

@@ -32,12 +32,12 @@ bool ShownAt(const std::uint32_t* pixels, int width, int height, std::size_t str
   return (pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] >> 24) != 0;
 }
 
-std::vector<ShapeRect> AlphaRegion(const std::uint32_t* pixels, int width, int height,
-                                   std::size_t stride, std::uint32_t minAlpha) {
-  std::vector<ShapeRect> rects;
+std::vector<Rect> AlphaRegion(const std::uint32_t* pixels, int width, int height,
+                              std::size_t stride, std::uint32_t minAlpha) {
+  std::vector<Rect> rects;
   // The runs of the band being extended: its rectangles sit at rects[bandStart...].
   std::size_t bandStart = 0;
-  std::vector<ShapeRect> row;
+  std::vector<Rect> row;
   for (int y = 0; y < height; ++y) {
     row.clear();
     const std::uint32_t* line = pixels + static_cast<std::size_t>(y) * stride;
@@ -66,8 +66,8 @@ std::vector<ShapeRect> AlphaRegion(const std::uint32_t* pixels, int width, int h
   return rects;
 }
 
-ShapeRect ChangedArea(const std::uint32_t* before, const std::uint32_t* after, int width,
-                      int height, std::size_t stride) {
+Rect ChangedArea(const std::uint32_t* before, const std::uint32_t* after, int width, int height,
+                 std::size_t stride) {
   int left = width, right = -1, top = -1, bottom = -1;
   for (int y = 0; y < height; ++y) {
     const std::uint32_t* a = before + static_cast<std::size_t>(y) * stride;

@@ -6,11 +6,11 @@ namespace tapestra::widget {
 
 namespace {
 
-bool Holds(const PixelRect& r, int x, int y) {
+bool Holds(const Rect& r, int x, int y) {
   return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
 }
 
-long long Overlap(const PixelRect& a, const PixelRect& b) {
+long long Overlap(const Rect& a, const Rect& b) {
   const int w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
   const int h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
   return w > 0 && h > 0 ? static_cast<long long>(w) * h : 0;
@@ -18,7 +18,7 @@ long long Overlap(const PixelRect& a, const PixelRect& b) {
 
 }  // namespace
 
-int OutputOf(const PixelRect& geometry, const std::vector<OutputArea>& outputs) {
+int OutputOf(const Rect& geometry, const std::vector<OutputArea>& outputs) {
   if (outputs.empty()) return -1;
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     if (Holds(outputs[i].area, geometry.x, geometry.y)) return static_cast<int>(i);
@@ -35,10 +35,10 @@ int OutputOf(const PixelRect& geometry, const std::vector<OutputArea>& outputs) 
   return best;
 }
 
-LayerPlacement PlaceOnOutput(const PixelRect& geometry, const std::vector<OutputArea>& outputs) {
+LayerPlacement PlaceOnOutput(const Rect& geometry, const std::vector<OutputArea>& outputs) {
   const int index = OutputOf(geometry, outputs);
   if (index < 0) return {};
-  const PixelRect& out = outputs[static_cast<std::size_t>(index)].area;
+  const Rect& out = outputs[static_cast<std::size_t>(index)].area;
   return {index, geometry.x - out.x, geometry.y - out.y, std::max(1, geometry.width),
           std::max(1, geometry.height)};
 }

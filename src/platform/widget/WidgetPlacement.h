@@ -8,15 +8,12 @@
 
 #include <vector>
 
+#include "base/Rect.h"
+
 namespace tapestra::widget {
 
-struct PixelRect {
-  int x = 0, y = 0, width = 0, height = 0;
-  friend bool operator==(const PixelRect&, const PixelRect&) = default;
-};
-
 struct OutputArea {
-  PixelRect area;
+  Rect area;
   friend bool operator==(const OutputArea&, const OutputArea&) = default;
 };
 
@@ -29,9 +26,9 @@ struct LayerPlacement {
 
 // The output a widget belongs to: the one holding its top-left corner, else the one it overlaps
 // most, else the first; -1 without outputs.
-int OutputOf(const PixelRect& geometry, const std::vector<OutputArea>& outputs);
+int OutputOf(const Rect& geometry, const std::vector<OutputArea>& outputs);
 // The surface for a widget at geometry on its output. A part outside the output is simply cut
 // off by the compositor, as a window that overhangs its monitor.
-LayerPlacement PlaceOnOutput(const PixelRect& geometry, const std::vector<OutputArea>& outputs);
+LayerPlacement PlaceOnOutput(const Rect& geometry, const std::vector<OutputArea>& outputs);
 
 }  // namespace tapestra::widget

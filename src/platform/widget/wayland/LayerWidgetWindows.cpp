@@ -61,7 +61,7 @@ std::size_t Stride(const QImage& image) {
   return static_cast<std::size_t>(image.bytesPerLine()) / 4;
 }
 
-PixelRect ToPixels(const QRect& r) {
+Rect ToPixels(const QRect& r) {
   return {r.x(), r.y(), r.width(), r.height()};
 }
 
@@ -76,13 +76,8 @@ std::vector<OutputArea> Areas(const std::vector<LayerOutput>& outputs) {
 }
 
 // The pixels of an image that take the pointer: every one not fully see-through.
-std::vector<PixelRect> ShownPixels(const QImage& image) {
-  std::vector<PixelRect> rects;
-  for (const ShapeRect& r :
-       AlphaRegion(Pixels(image), image.width(), image.height(), Stride(image))) {
-    rects.push_back({r.x, r.y, r.width, r.height});
-  }
-  return rects;
+std::vector<Rect> ShownPixels(const QImage& image) {
+  return AlphaRegion(Pixels(image), image.width(), image.height(), Stride(image));
 }
 
 Qt::MouseButton ToQt(unsigned button) {
@@ -207,7 +202,7 @@ class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
   // What the surface shows, surfaceRect()'s size.
   virtual QImage content() = 0;
   // The pixels that take the pointer, in the content's coordinates; nullopt for all of them.
-  virtual std::optional<std::vector<PixelRect>> inputArea(const QImage& content) = 0;
+  virtual std::optional<std::vector<Rect>> inputArea(const QImage& content) = 0;
   // The shown window whose surface this one rides on as a subsurface; nullptr for a surface of
   // its own on the layer.
   virtual LayerWindow* host() { return nullptr; }
@@ -307,7 +302,7 @@ class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
     if (buffer == nullptr) return;
     wl_surface_attach(surface_, buffer, 0, 0);
     wl_surface_damage_buffer(surface_, 0, 0, image.width(), image.height());
-    std::optional<std::vector<PixelRect>> input = inputArea(image);
+    std::optional<std::vector<Rect>> input = inputArea(image);
     // A clock's new second seldom changes what takes the pointer: the region is sent on change.
     if (!inputSent_ || input != input_) {
       if (input.has_value()) {
@@ -332,7 +327,7 @@ class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
   wl_output* output_ = nullptr;
   LayerPlacement placement_;
   std::unique_ptr<ShmBuffers> buffers_;
-  std::optional<std::vector<PixelRect>> input_;
+  std::optional<std::vector<Rect>> input_;
   bool inputSent_ = false;
   bool configured_ = false;
   bool shown_ = false;
@@ -387,8 +382,8 @@ class LayerBackdropWindow final : public LookBackdropWindow, public LayerWindow 
     }
     return out;
   }
-  std::optional<std::vector<PixelRect>> inputArea(const QImage& image) override {
-    if (look().opacity() == 0) return std::vector<PixelRect>{};
+  std::optional<std::vector<Rect>> inputArea(const QImage& image) override {
+    if (look().opacity() == 0) return std::vector<Rect>{};
     return ShownPixels(image);
   }
   LayerWindow* host() override;
@@ -483,7 +478,7 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
   void pointerMoved(double x, double y) override {
     if (!drag_.has_value()) return;
     // The pointer's way from the press, on a surface that has not moved since.
-    const PixelRect to =
+    const Rect to =
         Dragged(ToPixels(drag_->start), drag_->part, static_cast<int>(std::lround(x - drag_->x)),
                 static_cast<int>(std::lround(y - drag_->y)), kMinSize);
     const QRect next(to.x, to.y, to.width, to.height);
@@ -553,7 +548,7 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
     return shownPicture();
   }
 
-  std::optional<std::vector<PixelRect>> inputArea(const QImage& image) override {
+  std::optional<std::vector<Rect>> inputArea(const QImage& image) override {
     if (moveMode_ || !seeThrough_) return std::nullopt;
     return ShownPixels(image);
   }
@@ -638,8 +633,8 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
     const LayerOutput& out = outputs[static_cast<std::size_t>(index)];
     QSize usable = c_.usableSize(out.output);
     if (usable.isEmpty()) usable = QSize(out.area.width, out.area.height);
-    const PixelRect kept = CaptionInView(ToPixels(framedRect), kFrame.captionHeight, out.area,
-                                         usable.width(), usable.height());
+    const Rect kept = CaptionInView(ToPixels(framedRect), kFrame.captionHeight, out.area,
+                                    usable.width(), usable.height());
     return picture.translated(kept.x - framedRect.x(), kept.y - framedRect.y());
   }
 
@@ -671,7 +666,7 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
     p.drawImage(inside.topLeft(), picture);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.setRenderHint(QPainter::Antialiasing);
-    const PixelRect c = CloseButton(whole.width(), kFrame);
+    const Rect c = CloseButton(whole.width(), kFrame);
     const QRect close(c.x, c.y, c.width, c.height);
     QFont font = QGuiApplication::font();
     font.setPixelSize(std::max(9, kFrame.captionHeight - kFrame.bar - 9));

@@ -504,12 +504,12 @@ void WaylandConnection::removeOutputListener(WaylandOutputListener* listener) {
   std::erase(outputListeners_, listener);
 }
 
-wl_region* WaylandConnection::makeRegion(const std::vector<PixelRect>& rects) {
+wl_region* WaylandConnection::makeRegion(const std::vector<Rect>& rects) {
   wl_region* region = wl_compositor_create_region(compositor_);
   // The shape of a text is thousands of rectangles: more requests than the socket takes at
   // once, and libwayland gives up the connection when its buffer cannot be sent. Sent in parts.
   std::size_t queued = 0;
-  for (const PixelRect& r : rects) {
+  for (const Rect& r : rects) {
     wl_region_add(region, r.x, r.y, r.width, r.height);
     if (++queued == 128) {
       flush();

@@ -77,7 +77,7 @@ struct WaylandOutput {
 // An output a surface can be placed on: its wl_output and its area in desktop coordinates.
 struct LayerOutput {
   wl_output* output = nullptr;
-  PixelRect area;
+  Rect area;
 };
 
 class WaylandConnection {
@@ -115,7 +115,7 @@ class WaylandConnection {
   QSize usableSize(wl_output* output);
 
   // A region of the listed rectangles (surface coordinates); the caller destroys it.
-  wl_region* makeRegion(const std::vector<PixelRect>& rects);
+  wl_region* makeRegion(const std::vector<Rect>& rects);
 
   void addPointerSink(wl_surface* surface, WaylandPointerSink* sink);
   void removePointerSink(wl_surface* surface);

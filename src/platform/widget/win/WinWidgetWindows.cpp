@@ -44,10 +44,10 @@ std::size_t Stride(const QImage& image) {
   return static_cast<std::size_t>(image.bytesPerLine()) / 4;
 }
 
-QRect ToQt(const PixelRect& r) {
+QRect ToQt(const Rect& r) {
   return {r.x, r.y, r.width, r.height};
 }
-PixelRect ToPixels(const QRect& r) {
+Rect ToPixels(const QRect& r) {
   return {r.x(), r.y(), r.width(), r.height()};
 }
 
@@ -487,7 +487,7 @@ class WinWidgetWindow final : public DesktopWidgetWindow, public WinDesktopWindo
     QFont font = painter.font();
     font.setPixelSize(std::max(kFrame.captionHeight / 2, 8));
     painter.setFont(font);
-    const PixelRect close = CloseButton(size.width(), kFrame);
+    const Rect close = CloseButton(size.width(), kFrame);
     const QRect captionText(kFrame.bar + 4, 0, close.x - kFrame.bar - 8, kFrame.captionHeight);
     painter.drawText(captionText, Qt::AlignVCenter | Qt::AlignLeft, caption_);
     // The close box: a cross, inset by a quarter of its side.

@@ -41,10 +41,10 @@ std::size_t Stride(const QImage& image) {
   return static_cast<std::size_t>(image.bytesPerLine()) / 4;
 }
 
-std::vector<XRectangle> ToX(const std::vector<ShapeRect>& rects) {
+std::vector<XRectangle> ToX(const std::vector<Rect>& rects) {
   std::vector<XRectangle> out;
   out.reserve(rects.size());
-  for (const ShapeRect& r : rects) {
+  for (const Rect& r : rects) {
     out.push_back({static_cast<short>(r.x), static_cast<short>(r.y),
                    static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height)});
   }
@@ -67,7 +67,7 @@ Qt::MouseButton ToQt(unsigned button) {
 // The shape of a window: every pixel (no shape), or the listed rectangles.
 struct Shape {
   bool whole = true;
-  std::vector<ShapeRect> rects;
+  std::vector<Rect> rects;
 };
 
 // What the windows have in common: the X window and its life, properties, stacking, picture
@@ -230,8 +230,8 @@ class X11DesktopWindow : public X11EventSink {
     Display* d = x_.display();
     QRect changed = content.rect();
     if (background_ != 0 && uploaded_.size() == content.size()) {
-      const ShapeRect r = ChangedArea(Pixels(std::as_const(uploaded_)), Pixels(content),
-                                      content.width(), content.height(), Stride(content));
+      const Rect r = ChangedArea(Pixels(std::as_const(uploaded_)), Pixels(content), content.width(),
+                                 content.height(), Stride(content));
       if (r.width == 0) return;
       changed = QRect(r.x, r.y, r.width, r.height);
     } else {
@@ -553,7 +553,7 @@ class X11BackdropWindow final : public LookBackdropWindow, public X11DesktopWind
         blendPixels(out, geometry_.topLeft(), p);
         setOpacityProperty(-1);
         bounding = Shape{false, look().opacity() == 0
-                                    ? std::vector<ShapeRect>{}
+                                    ? std::vector<Rect>{}
                                     : AlphaRegion(Pixels(p), p.width(), p.height(), Stride(p))};
         input = bounding;
         break;
@@ -568,7 +568,7 @@ class X11BackdropWindow final : public LookBackdropWindow, public X11DesktopWind
           for (int x = 0; x < p.width(); ++x) o[x] = HardEdge(s[x]);
         }
         setOpacityProperty(-1);
-        bounding = Shape{false, look().opacity() < 128 ? std::vector<ShapeRect>{}
+        bounding = Shape{false, look().opacity() < 128 ? std::vector<Rect>{}
                                                        : AlphaRegion(Pixels(p), p.width(),
                                                                      p.height(), Stride(p), 128)};
         input = bounding;
