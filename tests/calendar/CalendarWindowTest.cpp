@@ -65,6 +65,7 @@ TEST_F(CalendarWindowTest, PlaceFromTheSectionOrFromThePrimaryMonitor) {
             QRect(s.x + static_cast<int>(s.width * 0.75), s.y + static_cast<int>(s.height * 0.65),
                   static_cast<int>(s.width * 0.2), static_cast<int>(s.height * 0.2)));
   EXPECT_FALSE(widget().isVisible()) << "shown by the first timer tick, not at creation";
+  EXPECT_EQ(widget().name(), QStringLiteral("カレンダー")) << "the name its frame shows";
 
   create("[Calendar]\nLeft=10\nTop=-20\nWidth=400\nHeight=240\nTransparentColor=255\n");
   EXPECT_EQ(widget().geometry(), QRect(10, -20, 400, 240));

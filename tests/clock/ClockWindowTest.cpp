@@ -173,6 +173,11 @@ TEST_F(ClockWindow, PositionFromSectionClock) {
   EXPECT_TRUE(box.errors.empty());
 }
 
+TEST_F(ClockWindow, ItsFrameShowsItsName) {
+  TFormClock c(settings, time, box);
+  EXPECT_EQ(c.Window().name(), QStringLiteral("クロック"));
+}
+
 TEST_F(ClockWindow, PositionNotSavedWithoutDataFolder) {
   const std::string blocker = dir.write("file", "").string();
   settings.INIPath = blocker + "/Tapestra/";

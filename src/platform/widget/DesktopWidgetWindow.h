@@ -84,6 +84,9 @@ class DesktopWidgetWindow {
 
   virtual ~DesktopWidgetWindow() = default;
 
+  // The widget's name for its users, as given to Create (the caption when none was).
+  const QString& name() const { return name_; }
+
   // The picture, drawn with its top-left corner at the window's; any format, kept as
   // Format_ARGB32_Premultiplied. Parts of the window it does not cover are see-through.
   virtual void setPicture(const QImage& picture) = 0;
@@ -144,6 +147,7 @@ class DesktopWidgetWindow {
 
  private:
   bool resizable_ = true;
+  QString name_;
 };
 
 class DesktopBackdropWindow {

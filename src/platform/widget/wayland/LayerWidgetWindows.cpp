@@ -730,11 +730,12 @@ bool Serves() {
   return WaylandConnection::Instance() != nullptr;
 }
 
-std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString& caption,
-                                                        const QString& name) {
+// The layer draws the caption bar itself, with the widget's name; the window's caption is for
+// window managers, which have no say here.
+std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString&, const QString& name) {
   WaylandConnection* c = WaylandConnection::Instance();
   if (c == nullptr) return nullptr;
-  return CreateLayerWidget(*c, name.isEmpty() ? caption : name);
+  return CreateLayerWidget(*c, name);
 }
 
 std::unique_ptr<DesktopBackdropWindow> CreateBackdropWindow() {
