@@ -22,10 +22,10 @@ TFormCalendar::TFormCalendar(Settings& settings, const Clock& clock, MessageBox&
   BarWidth = frame.barWidth;
   TitleBarHeight = frame.titleBarHeight;
   window_->onResized = [this](const QSize& size) {
-    TakeUserPlace();
+    place_.takeUserPlace(*window_);
     FormResize(size);
   };
-  window_->onMoved = [this](const QRect&) { TakeUserPlace(); };
+  window_->onMoved = [this](const QRect&) { place_.takeUserPlace(*window_); };
   window_->onCloseRequested = [this] { Hide(); };
   ReadIni();
 }
@@ -44,37 +44,16 @@ void TFormCalendar::ReadIni() {
   const CalendarSection s =
       ReadCalendarSection(IniFile(settings_.INIPath + settings_.INIFile),
                           {screen.x(), screen.y(), screen.width(), screen.height()});
-  saved_ = QRect(s.Left, s.Top, s.Width, s.Height);
-  Place();
+  place_.setSaved(QRect(s.Left, s.Top, s.Width, s.Height));
+  place_.place(*window_);
   look_ = s.look;
   settings_.AlphaBlendColor = s.TransparentColor;
 }
 
-bool TFormCalendar::Place() {
-  placed_ = OntoScreens(saved_);
-  if (window_->geometry() == placed_) return false;
-  window_->setGeometry(placed_);
-  return true;
-}
-
-void TFormCalendar::TakeUserPlace() {
-  if (!window_->moveMode()) return;
-  const QRect g = window_->geometry();
-  if (g != placed_) saved_ = placed_ = g;
-}
-
-void TFormCalendar::LeaveMoveMode() {
-  TakeUserPlace();
-  window_->setMoveMode(false);
-  // Leaving reads the frameless place from the window system once more.
-  const QRect g = window_->geometry();
-  if (g != placed_) saved_ = placed_ = g;
-}
-
 void TFormCalendar::WriteIni() {
   // The layer keeps the frameless place in every mode, so move mode needs no undoing here.
-  TakeUserPlace();
-  const QRect g = saved_;
+  place_.takeUserPlace(*window_);
+  const QRect g = place_.saved();
   CalendarSection s;
   s.Left = g.left();
   s.Top = g.top();
@@ -122,7 +101,7 @@ void TFormCalendar::ShowBackdrop() {
 }
 
 void TFormCalendar::Show() {
-  if (!window_->isVisible()) Place();
+  if (!window_->isVisible()) place_.place(*window_);
   SetCalendar(std::floor(clock_.now()));
   // In move mode the backdrop stays away until the frame is taken off.
   if (BackdropInUse() && !window_->moveMode()) ShowBackdrop();
@@ -138,7 +117,7 @@ void TFormCalendar::Hide() {
   // the user dragged it to from the window system.
   if (window_->moveMode()) {
     window_->setSeeThrough(true);
-    LeaveMoveMode();
+    place_.leaveMoveMode(*window_);
   }
   window_->hide();
   WriteIni();
@@ -154,7 +133,7 @@ void TFormCalendar::SetMoveMode(bool on) {
     // With the white shown, the whole rectangle can be seen and grabbed while moving.
     if (settings_.CalendarTransparentOnMove) window_->setSeeThrough(false);
   } else {
-    LeaveMoveMode();
+    place_.leaveMoveMode(*window_);
     window_->setSeeThrough(true);
     Show();
   }
@@ -172,7 +151,7 @@ void TFormCalendar::SetColor(TColor CalendarLook::*field, TColor color) {
 void TFormCalendar::KeepOnScreens() {
   // A rescued place is only shown: the saved one stays, and is taken again as soon as its
   // monitor is back.
-  if (Place()) ShowBackdropBehindAll();
+  if (place_.place(*window_)) ShowBackdropBehindAll();
 }
 
 void TFormCalendar::ApplyBackdrop() {

@@ -16,6 +16,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/MessageBox.h"
 #include "platform/widget/DesktopWidgetWindow.h"
+#include "platform/widget/WidgetScreens.h"
 
 namespace tapestra {
 
@@ -48,7 +49,7 @@ class TFormCalendar final : public CalendarWindow {
   void ReadIni();
   // The place of section Calendar, or where the user last moved the calendar: what WriteIni
   // writes, also while the calendar is shown elsewhere because that place lies on no monitor.
-  QRect SavedPlace() const { return saved_; }
+  QRect SavedPlace() const { return place_.saved(); }
 
   // After the window closed, by the tray command or by its frame's close button in move mode.
   std::function<void()> onClosed;
@@ -64,12 +65,6 @@ class TFormCalendar final : public CalendarWindow {
 
  private:
   void FormResize(const QSize& size);
-  // Shows the window at the saved place, or on the primary monitor while that lies on none.
-  // True when the window moved.
-  bool Place();
-  // In move mode: a place the user dragged the window to becomes the saved one.
-  void TakeUserPlace();
-  void LeaveMoveMode();
   bool BackdropInUse() const;
   void ShowBackdrop();
   void ReportBadEntry(const std::optional<BadSpecialDay>& bad);
@@ -79,9 +74,7 @@ class TFormCalendar final : public CalendarWindow {
   MessageBox& box_;
   TFormCalendarTransparent* FormCalendarTransparent = nullptr;
   std::unique_ptr<DesktopWidgetWindow> window_;
-  QRect saved_;
-  // Where Place put the window last: any other place in move mode is the user's.
-  QRect placed_;
+  WidgetPlace place_;
   CalendarLook look_;
   std::uint8_t Weeks_ = 0;
   // The entry the last drawing stopped on, if it stopped.

@@ -41,7 +41,7 @@ TFormClock::TFormClock(const Settings& settings, const Clock& clock, MessageBox&
                                                    QStringLiteral("クロック"))) {
   // The size comes from the settings; move mode only moves the clock.
   window_->setResizable(false);
-  window_->onMoved = [this](const QRect&) { TakeUserPlace(); };
+  window_->onMoved = [this](const QRect&) { place_.takeUserPlace(*window_); };
   window_->onCloseRequested = [this] {
     Hide();
     if (onClosed) onClosed();
@@ -84,27 +84,18 @@ void TFormClock::ReadIni() {
   const int top =
       ini.readInteger(kSection, "Top", screen.y() + static_cast<int>(screen.height() * 0.55));
   const int size = layers_.Look().ClockSize;
-  saved_ = QRect(left, top, size, size);
+  place_.setSaved(QRect(left, top, size, size));
   Place();
 }
 
-bool TFormClock::Place() {
-  placed_ = OntoScreens(saved_);
-  const bool moved = window_->geometry() != placed_;
-  if (moved) window_->setGeometry(placed_);
+void TFormClock::Place() {
+  place_.place(*window_);
   if (backdrop_ != nullptr) backdrop_->Place(Geometry());
-  return moved;
-}
-
-void TFormClock::TakeUserPlace() {
-  if (!window_->moveMode()) return;
-  const QRect g = window_->geometry();
-  if (g != placed_) saved_ = placed_ = g;
 }
 
 bool TFormClock::WriteIni() {
-  TakeUserPlace();
-  const QRect g = saved_;
+  place_.takeUserPlace(*window_);
+  const QRect g = place_.saved();
   return WriteConfiguration(settings_, box_, [&](IniFile& ini) {
     ini.replaceSection(kSection, {{"Left", std::to_string(g.x())}, {"Top", std::to_string(g.y())}});
   });
@@ -151,10 +142,7 @@ bool TFormClock::MoveMode() const {
 }
 
 void TFormClock::LeaveMoveMode(bool showAgain) {
-  TakeUserPlace();
-  window_->setMoveMode(false);
-  // Leaving reads the frameless place from the window system once more.
-  if (window_->geometry() != placed_) saved_ = placed_ = window_->geometry();
+  place_.leaveMoveMode(*window_);
   window_->setSeeThrough(true);
   if (!showAgain) return;
   if (BackdropInUse()) backdrop_->Show();
@@ -172,9 +160,10 @@ void TFormClock::ChangeSize() {
     if (onMoveModeLeft) onMoveModeLeft();
   }
   const ClockLook look = ClockLookFrom(settings_);
-  const WindowRect placed = KeepCentre({saved_.x(), saved_.y(), saved_.width(), saved_.height()},
+  const QRect saved = place_.saved();
+  const WindowRect placed = KeepCentre({saved.x(), saved.y(), saved.width(), saved.height()},
                                        look.ClockSize, look.ClockSize);
-  saved_ = QRect(placed.left, placed.top, placed.width, placed.height);
+  place_.setSaved(QRect(placed.left, placed.top, placed.width, placed.height));
   Place();
   layers_.SetLook(look);
   DrawAll();

@@ -17,6 +17,7 @@
 #include "platform/system/IniFile.h"
 #include "platform/system/MessageBox.h"
 #include "platform/widget/DesktopWidgetWindow.h"
+#include "platform/widget/WidgetScreens.h"
 
 namespace tapestra {
 
@@ -82,7 +83,7 @@ class TFormClock {
   bool WriteIni();
   // The place of section Clock, or where the user last moved the clock: also while the clock
   // is shown on the primary monitor because that place lies on no monitor now.
-  QRect SavedPlace() const { return saved_; }
+  QRect SavedPlace() const { return place_.saved(); }
   // The exit command while the clock is shown: leaves move mode and saves the position.
   void SaveOnExit();
 
@@ -136,10 +137,8 @@ class TFormClock {
 
   bool BackdropInUse() const;
   // Shows the window at the saved place, or on the primary monitor while that lies on none;
-  // the backdrop follows. True when the window moved.
-  bool Place();
-  // In move mode: a place the user dragged the clock to becomes the saved one.
-  void TakeUserPlace();
+  // the backdrop follows.
+  void Place();
   void LeaveMoveMode(bool showAgain);
   // Everything anew at the current time.
   void DrawAll();
@@ -153,9 +152,7 @@ class TFormClock {
   MessageBox& box_;
   ClockLayers layers_;
   std::unique_ptr<DesktopWidgetWindow> window_;
-  QRect saved_;
-  // Where Place put the window last: any other place in move mode is the user's.
-  QRect placed_;
+  WidgetPlace place_;
   TFormClockTransparent* backdrop_ = nullptr;
   QTimer Timer1;
 

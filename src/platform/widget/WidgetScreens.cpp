@@ -65,4 +65,25 @@ QRect OntoScreens(const QRect& saved) {
   return OntoScreens(saved, WidgetScreens(), PrimaryWidgetScreen());
 }
 
+bool WidgetPlace::place(DesktopWidgetWindow& window) {
+  placed_ = OntoScreens(saved_);
+  if (window.geometry() == placed_) return false;
+  window.setGeometry(placed_);
+  return true;
+}
+
+void WidgetPlace::adopt(const QRect& shown) {
+  if (shown != placed_) saved_ = placed_ = shown;
+}
+
+void WidgetPlace::takeUserPlace(const DesktopWidgetWindow& window) {
+  if (window.moveMode()) adopt(window.geometry());
+}
+
+void WidgetPlace::leaveMoveMode(DesktopWidgetWindow& window) {
+  takeUserPlace(window);
+  window.setMoveMode(false);
+  adopt(window.geometry());
+}
+
 }  // namespace tapestra

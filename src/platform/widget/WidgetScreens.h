@@ -36,4 +36,28 @@ QRect OntoScreens(const QRect& saved, const std::vector<QRect>& screens, const Q
 // The same with the monitors there are now.
 QRect OntoScreens(const QRect& saved);
 
+// A widget's saved place (its section's, or where the user last moved it) apart from the place
+// it is shown at: a widget shown on the primary monitor because its own is gone keeps the saved
+// place, and goes back there when that monitor returns.
+class WidgetPlace {
+ public:
+  const QRect& saved() const { return saved_; }
+  // A place from the configuration, or a new size kept around its centre.
+  void setSaved(const QRect& saved) { saved_ = saved; }
+  // Shows the window at the saved place, or on the primary monitor while that lies on none.
+  // True when the window moved.
+  bool place(DesktopWidgetWindow& window);
+  // In move mode: a place the user dragged the window to becomes the saved one.
+  void takeUserPlace(const DesktopWidgetWindow& window);
+  // Takes the frame off, and with it a place the window system reports for the window then.
+  void leaveMoveMode(DesktopWidgetWindow& window);
+
+ private:
+  void adopt(const QRect& shown);
+
+  QRect saved_;
+  // Where place() put the window last: any other place is the user's.
+  QRect placed_;
+};
+
 }  // namespace tapestra
