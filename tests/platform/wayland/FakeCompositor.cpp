@@ -463,7 +463,7 @@ FakeCompositor::FakeCompositor(std::vector<FakeOutput> outputs) {
     state_.outputs.push_back(std::move(output));
   }
   wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  wl_event_loop_add_fd(
+  wakeSource_ = wl_event_loop_add_fd(
       events_, wake_, WL_EVENT_READABLE,
       [](int fd, std::uint32_t, void* data) {
         std::uint64_t count = 0;
@@ -484,6 +484,7 @@ FakeCompositor::FakeCompositor(std::vector<FakeOutput> outputs) {
 FakeCompositor::~FakeCompositor() {
   run([this](FakeState&) { stop_ = true; });
   thread_.join();
+  wl_event_source_remove(wakeSource_);
   wl_display_destroy_clients(display_);
   wl_display_destroy(display_);
   close(wake_);

@@ -163,6 +163,7 @@ class FakeCompositor {
   struct wl_display* display_ = nullptr;
   wl_event_loop* events_ = nullptr;
   int wake_ = -1;
+  wl_event_source* wakeSource_ = nullptr;
   std::thread thread_;
   bool stop_ = false;
   std::vector<std::function<void()>> tasks_;

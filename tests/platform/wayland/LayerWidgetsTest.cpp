@@ -308,6 +308,23 @@ TEST_F(LayerWidgets, ABrokenConnectionIsMadeAgain) {
   EXPECT_EQ(said.find(told), said.rfind(told)) << "said once: " << said;
 }
 
+// While the compositor cannot be reached (restarting), the connection is tried again until it
+// stands.
+TEST_F(LayerWidgets, AConnectionThatCannotBeMadeIsTriedAgain) {
+  open();
+  auto widget = showWidget(QRect(100, 120, 64, 32));
+  testing::internal::CaptureStderr();
+  fake->refuse = true;
+  fake->dropClients();
+  EXPECT_TRUE(waitFor([&] { return !connection->connected(); }));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(connection->connected());
+  fake->refuse = false;
+  EXPECT_TRUE(waitFor([&] { return connection->connected() && seen().found; }));
+  EXPECT_EQ(seen().left, 100);
+  testing::internal::GetCapturedStderr();
+}
+
 // Move mode: a press on the caption bar and the pointer's way from there move the picture by
 // exactly that way, however the compositor counts the pointer on the pressed surface, which
 // stays put until the drop. The caption bar never resizes, not even at its top border.
