@@ -1,14 +1,21 @@
 // The program entry: single instance, the windows in their creation order, the message loop.
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <cstdlib>
+#include <functional>
+#include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/RemoteControl.h"
 #include "app/UnitMain.h"
 #include "calendar/UnitCalendar.h"
 #include "calendar/UnitCalendarTransparent.h"
 #include "clock/UnitClock.h"
 #include "clock/UnitClockTransparent.h"
+#include "core/ChangeHook.h"
 #include "core/DesktopWidgetsHub.h"
 #include "exif/UnitInfo.h"
 #include "imaging/ColorAnalysis.h"
@@ -23,7 +30,9 @@
 #include "platform/qt/MonitorWatch.h"
 #include "platform/qt/QtPlatformChoice.h"
 #include "platform/qt/QtTranslations.h"
+#include "platform/system/ChildProcess.h"
 #include "platform/system/Clock.h"
+#include "platform/system/CommandLine.h"
 #include "platform/system/Random.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/TerminationSignals.h"
@@ -43,8 +52,10 @@ class ComposerChanger final : public WallpaperChanger {
     composer_ = std::make_unique<WallpaperComposer>(settings, desktop_);
   }
   ChangeResult ChangeWallpaper(const std::string& fileName) override {
-    return composer_ != nullptr ? composer_->ChangeWallpaperIfReadable(fileName)
-                                : ChangeResult::Refused;
+    if (composer_ == nullptr) return ChangeResult::Refused;
+    const ChangeResult result = composer_->ChangeWallpaperIfReadable(fileName);
+    if (result == ChangeResult::Changed) took(fileName);
+    return result;
   }
   MonitorCount Monitors() override {
     const std::vector<Monitor> monitors = InReadingOrder(desktop_.monitors());
@@ -56,15 +67,24 @@ class ComposerChanger final : public WallpaperChanger {
     return WallpaperComposer::WhyNotShowable(fileName);
   }
   ChangeResult ChangeWallpapers(const std::vector<std::string>& files) override {
-    if (composer_ == nullptr) return ChangeResult::Refused;
-    return composer_->ChangeWallpapers(files) ? ChangeResult::Changed : ChangeResult::Refused;
+    if (composer_ == nullptr || !composer_->ChangeWallpapers(files)) return ChangeResult::Refused;
+    took(files[static_cast<std::size_t>(Monitors().primary) % files.size()]);
+    return ChangeResult::Changed;
   }
   DesktopRefusal TakeRefusal() override { return desktop_.takeRefusal(); }
   void ChangeBackground(TColor colour) {
     if (composer_ != nullptr) composer_->ChangeBackground(colour);
   }
+  // Told of every change the desktop took: a new picture, a new style, a monitor change.
+  std::function<void(const TakenChange&)> onTaken;
 
  private:
+  void took(const std::string& picture) {
+    if (!onTaken) return;
+    const Monitor* primary = PrimaryMonitor(desktop_.monitors());
+    onTaken({picture, composer_->HandedFile(), primary != nullptr ? primary->name : ""});
+  }
+
   Desktop& desktop_;
   std::unique_ptr<WallpaperComposer> composer_;
 };
@@ -172,12 +192,32 @@ class ProgramSettingsEffects final : public SettingsEffects {
 
 int main(int argc, char* argv[]) {
   using namespace tapestra;
-  // Checked before the display is opened: a second start only asks the running copy to show
-  // its commands, and ends at once.
+  // A command goes to the running copy, before any display is opened.
+  const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (line.kind) {
+    case CommandLine::Kind::Help:
+      std::cout << UsageText();
+      return 0;
+    case CommandLine::Kind::Version:
+      std::cout << "Tapestra " << TAPESTRA_VERSION << "\n";
+      return 0;
+    case CommandLine::Kind::Bad:
+      std::cerr << "tapestra: " << line.error << "\n" << UsageText();
+      return 2;
+    case CommandLine::Kind::Request: {
+      const std::string self = OwnExecutable();
+      return AskRunningProgram(kMutexName, self.empty() ? argv[0] : self, line.request);
+    }
+    case CommandLine::Kind::Start:
+      break;
+  }
+  // A plain second start only asks the running copy to show its commands, and ends at once.
   SingleInstance instance(kMutexName);
   if (!instance.acquire()) {
     const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
-    instance.askHolder(token != nullptr ? token : "");
+    RemoteRequest showCommands;
+    showCommands.token = token != nullptr ? token : "";
+    instance.ask(showCommands);
     return 0;
   }
 
@@ -205,7 +245,27 @@ int main(int argc, char* argv[]) {
   // configuration that the others rely on.
   auto FormMain = std::make_unique<TFormMain>(changer, widgets, clock, random);
   changer.bind(FormMain->core().settings());
-  instance.listen([&FormMain] { FormMain->SecondStart(); });
+  // The user's command after each change the desktop took, looked at while it runs.
+  ChangeHook hook([](const std::vector<std::string>& args,
+                     std::string* why) { return StartProgram(args, false, why); },
+                  clock);
+  QTimer hookWatch;
+  hookWatch.setSingleShot(true);
+  const auto followHook = [&] {
+    FormMain->ShowHookFailure(hook.Failure(), hook.TakeNotice());
+    if (const int delay = hook.NextPollDelay(); delay >= 0) hookWatch.start(delay);
+  };
+  QObject::connect(&hookWatch, &QTimer::timeout, [&] {
+    hook.Poll();
+    followHook();
+  });
+  changer.onTaken = [&](const TakenChange& change) {
+    hook.Changed(FormMain->core().settings().AfterChangeCommand, change);
+    followHook();
+  };
+  instance.listen([&FormMain, &desktop](const RemoteRequest& request) {
+    return CarryOut(*FormMain, *desktop, request);
+  });
   auto FormCalendar =
       std::make_unique<TFormCalendar>(FormMain->core().settings(), clock, FormMain->messageBox());
   auto FormCalendarTransparent = std::make_unique<TFormCalendarTransparent>();

@@ -205,11 +205,21 @@ void TFormMain::ClockClosed() {
   showMenuState();
 }
 
-// The program's name, and below it which picture the last change passed over.
+// The program's name, and below it which picture the last change passed over and what became
+// of the command after a change.
 QString TFormMain::TrayToolTip() const {
-  const std::string& notice = core_.SkipNotice();
-  if (notice.empty()) return QStringLiteral("Tapestra");
-  return QStringLiteral("Tapestra\n") + QString::fromStdString(notice);
+  QString tip = QStringLiteral("Tapestra");
+  for (const std::string* notice : {&core_.SkipNotice(), &hookFailure_}) {
+    if (!notice->empty()) tip += QLatin1Char('\n') + QString::fromStdString(*notice);
+  }
+  return tip;
+}
+
+void TFormMain::ShowHookFailure(const std::string& failure,
+                                const std::optional<std::string>& notice) {
+  hookFailure_ = failure;
+  TrayIcon1->setToolTip(TrayToolTip());
+  if (notice) TrayIcon1->showMessage(QStringLiteral("Tapestra"), QString::fromStdString(*notice));
 }
 
 void TFormMain::SecondStart() {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/AppCore.h"
@@ -70,6 +71,9 @@ class TFormMain : public QWidget {
   void CalendarClosed();
   void ClockClosed();
   void ClockMoveModeLeft();
+  // The command after a change: its latest failure stands in the tooltip (empty: none), and
+  // notice, the first one of the run, comes up as a notification.
+  void ShowHookFailure(const std::string& failure, const std::optional<std::string>& notice);
   // The program was started again. Where no tray shows the menu, its commands come up as a
   // window, so they are never out of reach; a tray's menu needs no second way in.
   void SecondStart();
@@ -102,6 +106,7 @@ class TFormMain : public QWidget {
   QTimer Timer1;
   bool scheduleRunning_ = false;  // from StartSchedule until the exit command
   int shownIcon_ = 0;             // the image the tray shows now
+  std::string hookFailure_;
 };
 
 }  // namespace tapestra

@@ -124,6 +124,9 @@ class AppCore {
   std::vector<std::string>& Pictures() { return pictures_; }
   TDateTime NextChangeTime() const { return nextChangeTime_; }
   bool Flag1() const { return flag1_; }
+  // What each monitor shows after a change with PerMonitor, in reading order; empty when they
+  // all show CurrentPicture.
+  const std::vector<std::string>& CurrentPictures() const { return currentPictures_; }
   // Which picture the last rotation step passed over because it was missing or unreadable;
   // empty when it passed over none.
   const std::string& SkipNotice() const { return skipNotice_; }

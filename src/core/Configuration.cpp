@@ -82,6 +82,16 @@ const char* BoolText(bool value) {
   return value ? "1" : "0";
 }
 
+// The reader drops one pair of matching quotes around a value, as the profile functions do; a
+// value that is quoted itself ("C:\my tools\hook.exe" "%f") keeps its own pair inside one more.
+std::string ProtectedFromUnquoting(const std::string& value) {
+  const std::size_t first = value.find_first_not_of(" \t");
+  const std::size_t last = value.find_last_not_of(" \t");
+  if (first == std::string::npos || last == first) return value;
+  const char quote = value[first];
+  return (quote == '"' || quote == '\'') && value[last] == quote ? quote + value + quote : value;
+}
+
 // Reads every key of the table; a missing key or a malformed number gives the field's default.
 template <std::size_t N>
 void ReadKeys(const IniFile& ini, const char* section, const Key (&keys)[N], Settings& s) {
@@ -153,6 +163,7 @@ void ReadIni(const IniFile& ini, Settings& s, MenuState& menu, std::vector<std::
 
   s.ResizeMode = ResizeModeFromName(ini.readString("Settings", "ResizeMode", "rmBilinear"));
   ReadKeys(ini, "Settings", kSettingsKeys, s);
+  s.AfterChangeCommand = ini.readString("Settings", "AfterChangeCommand", "");
   // A style number outside its list (255 is the index -1 of a list with nothing chosen, or a
   // hand edit) would index past the composer's and the calendar's tables: the first style.
   if (s.WallpaperStyleNo >= kWallpaperStyleCount) s.WallpaperStyleNo = 0;
@@ -199,6 +210,7 @@ void WriteAutoSection(IniFile& ini, const Settings& s) {
 void WriteSettingsSection(IniFile& ini, const Settings& s) {
   IniEntries entries{{"ResizeMode", ResizeModeName(s.ResizeMode)}};
   AppendKeys(entries, kSettingsKeys, s);
+  entries.emplace_back("AfterChangeCommand", ProtectedFromUnquoting(s.AfterChangeCommand));
   ini.replaceSection("Settings", entries);
 }
 

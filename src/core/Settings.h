@@ -110,6 +110,8 @@ struct Settings {
   bool ClockFontUnderline = false;
   bool ClockFontStrikeOut = false;
   TColor ClockFontColor = 0;
+  // Run after each change the desktop took; split as a desktop entry's Exec line (ChangeHook).
+  std::string AfterChangeCommand;
 
   // SpecialDays: "m/d[,caption]" or "y/m/d[,caption]", in file order.
   std::vector<std::string> SpecialDays;

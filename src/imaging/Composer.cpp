@@ -222,12 +222,14 @@ void WallpaperComposer::TakeBackgroundFromPicture(const Bitmap24& bmp) {
 // or half-written file.
 bool WallpaperComposer::SaveAndSet(const Bitmap24& bmp) {
   if (!SaveBmp24(bmp, settings_.OriginalFile)) return false;
+  handedFile_ = settings_.OriginalFile;
   return desktop_.setWallpaper(settings_.OriginalFile);
 }
 
 bool WallpaperComposer::HandOverFile(const std::string& FileName, const Bitmap24& bmp) {
   FileBytes head;
   constexpr std::uint64_t kHeadBytes = 64 * 1024;
+  handedFile_ = FileName;
   if (!ReadFileBytes(FileName, kHeadBytes, head) ||
       ReadJpegOrientation(head.data.get(), head.size) == 1) {
     return desktop_.setWallpaper(FileName);
@@ -302,6 +304,7 @@ bool WallpaperComposer::ChangeWallpapers(const std::vector<std::string>& files) 
     if (&monitors[i] == primary) {
       primaryColour = own.BackgroundColor;
       primaryStyle = own.WallPaperStyle;
+      handedFile_ = share.share().file;
     }
   }
   settings_.BackgroundColor = primaryColour;

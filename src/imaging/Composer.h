@@ -57,6 +57,10 @@ class WallpaperComposer {
   // Missing or Unreadable for a file ChangeWallpaperIfReadable would not show; else nothing.
   static std::optional<ChangeResult> WhyNotShowable(const std::string& FileName);
 
+  // The file the last change handed to the desktop (for the primary monitor when each monitor
+  // got its own): the picture itself or our composition of it.
+  const std::string& HandedFile() const { return handedFile_; }
+
   // Replaces BMP by the screen-size composition: the picture fitted into the screen over a
   // blurred, contrast-reduced stretch of itself. False (BMP unchanged) when the picture
   // cannot be fitted.
@@ -92,6 +96,7 @@ class WallpaperComposer {
   Settings& settings_;
   Desktop& desktop_;
   bool fastPipeline_ = true;
+  std::string handedFile_;
 };
 
 }  // namespace tapestra

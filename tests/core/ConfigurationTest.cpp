@@ -195,6 +195,25 @@ TEST(Writers, WriteTheirKeysInOrderAndReadBack) {
   EXPECT_TRUE(l.menu.PM_Show_Clock);
 }
 
+// The command after a change is the last key of section Settings and reads back exactly, also
+// when it is quoted from end to end (the reader drops one pair of quotes around a value).
+TEST(Writers, TheCommandAfterAChangeReadsBackAsWritten) {
+  test::TempDir dir;
+  const std::string path = dir.folder() + "t.ini";
+  for (const std::string command : {"", "wal -i %f", R"("/opt/my tools/hook" "%f")", "'a' 'b'",
+                                    R"("C:\hook.exe" %w)", "\"x\""}) {
+    Settings s;
+    s.AfterChangeCommand = command;
+    IniFile ini(path);
+    WriteSettingsSection(ini, s);
+    ASSERT_TRUE(ini.save());
+    const std::string text = ReadFile(path);
+    EXPECT_NE(text.find("ClockFontColor=0\nAfterChangeCommand="), std::string::npos) << text;
+    EXPECT_EQ(Read(path).s.AfterChangeCommand, command);
+  }
+  EXPECT_EQ(Read(dir.folder() + "missing.ini").s.AfterChangeCommand, "");
+}
+
 TEST(SpecialDays, DatedEntriesBeforeThisMonthAreDroppedAndKeysKeepTheirIndex) {
   Settings s;
   // The date reads as the calendar reads it: year 0 is every year, four parts are no date at

@@ -183,6 +183,24 @@ void TrayWatch::setToolTip(const QString& toolTip) {
   if (ownItem_ != nullptr) ownItem_->setToolTip(toolTip_);
 }
 
+void TrayWatch::showMessage(const QString& title, const QString& text) {
+  if (shown_ && qtIcon_ != nullptr) {
+    qtIcon_->showMessage(title, text, QSystemTrayIcon::Warning);
+  } else if (shown_ && ownItem_ != nullptr) {
+    // The freedesktop notification service; not waited for, never started by the call.
+    QDBusMessage notify = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    notify << title_ << 0u << QStringLiteral("tapestra") << title << text << QStringList()
+           << QVariantMap() << -1;
+    notify.setAutoStartService(false);
+    QDBusConnection::sessionBus().asyncCall(notify);
+  } else {
+    std::cerr << "tapestra: " << text.toStdString() << "\n";
+  }
+}
+
 void TrayWatch::setIcon(const QIcon& icon) {
   if (icon.cacheKey() == icon_.cacheKey()) return;
   icon_ = icon;

@@ -41,6 +41,9 @@ class TrayWatch {
   void setMenuWindow(std::function<void()> show) { menuWindow_ = std::move(show); }
   // The icon's tooltip from now on; the StatusNotifier title stays the first one.
   void setToolTip(const QString& toolTip);
+  // A notification at the icon (Qt's balloon, or the desktop's notification service where the
+  // icon is a StatusNotifier item); on standard error while no tray shows the icon.
+  void showMessage(const QString& title, const QString& text);
   // True while some tray shows the icon, and with it the menu.
   bool shown() const { return shown_; }
 

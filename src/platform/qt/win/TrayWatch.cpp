@@ -70,6 +70,14 @@ void TrayWatch::setToolTip(const QString& toolTip) {
   if (qtIcon_ != nullptr) qtIcon_->setToolTip(toolTip_);
 }
 
+void TrayWatch::showMessage(const QString& title, const QString& text) {
+  if (qtIcon_ != nullptr) {
+    qtIcon_->showMessage(title, text, QSystemTrayIcon::Warning);
+  } else {
+    std::cerr << "tapestra: " << text.toStdString() << "\n";
+  }
+}
+
 void TrayWatch::setIcon(const QIcon& icon) {
   if (icon.cacheKey() == icon_.cacheKey()) return;
   icon_ = icon;
