@@ -467,7 +467,11 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
       hostGoing_ = false;
     }
   }
-  void surfaceDropped() override { dropPreview(); }
+  void surfaceDropped() override {
+    // The press was on the surface that goes: the drag ends where it had got to.
+    drag_.reset();
+    dropPreview();
+  }
   bool hostGoing() const { return hostGoing_; }
   // The backdrop's place on this surface goes with this commit (the picture moved or the frame
   // came or went).
@@ -583,6 +587,9 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
   void showPreview() {
     if (!drag_.has_value() || surface() == nullptr) return;
     if (preview_ == nullptr) {
+      // The surface itself shows nothing meanwhile.
+      refresh();
+      if (!drag_.has_value() || surface() == nullptr) return;
       preview_ = wl_compositor_create_surface(c_.compositor());
       previewPlace_ = wl_subcompositor_get_subsurface(c_.subcompositor(), preview_, surface());
       wl_subsurface_set_desync(previewPlace_);
@@ -591,8 +598,6 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
       wl_region_destroy(none);
       previewBuffers_ = std::make_unique<ShmBuffers>(c_.shm());
       previewBuffers_->onReleased = [this] { showPreview(); };
-      // The surface itself shows nothing meanwhile.
-      refresh();
     }
     const QPoint offset = Framed(geometry_).topLeft() - Framed(drag_->start).topLeft();
     wl_subsurface_set_position(previewPlace_, offset.x(), offset.y());
