@@ -41,6 +41,7 @@ quiet() {
   cpu0=$(cpu_ns)
   files0=$(folder_state)
   sleep "$seconds"
+  kill -0 "$app" 2>/dev/null || { check "$what: still running" false; return; }
   used=$(($(cpu_ns) - cpu0))
   echo "     $what: $(($(sets) - sets0)) wallpapers set, $((used / 1000)) µs of CPU in ${seconds} s"
   check "$what: the wallpaper is not set again" test "$(sets)" = "$sets0"
@@ -72,7 +73,6 @@ plug_right
 check "a monitor added: the wallpaper made once for the new layout" one_set "$before"
 quiet 5 "after the addition"
 
-check "still running" kill -0 "$app"
 [ "$failures" -eq 0 ] || { echo "--- stderr"; cat "$work/stderr.log"; echo "--- spy"; cat "$work/spy.log"; }
 echo "soak: $passes passed, $failures failed"
 [ "$failures" -eq 0 ]
