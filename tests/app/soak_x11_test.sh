@@ -11,6 +11,8 @@ source "$(dirname "$0")/../support/x-session.sh"
 require_tools Xvfb openbox trayer xprop xrandr sqlite3 /usr/bin/convert
 start_x_session 2304x1024
 start_tray
+# A copy of its own: other tests look for their program by its path.
+mkdir -p "$work/bin" && cp "$exe" "$work/bin/tapestra" && exe=$work/bin/tapestra
 
 # shellcheck source=../support/library.sh
 source "$(dirname "$0")/../support/library.sh"
