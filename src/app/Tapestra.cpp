@@ -50,6 +50,7 @@ class ComposerChanger final : public WallpaperChanger {
   explicit ComposerChanger(Desktop& desktop) : desktop_(desktop) {}
   void bind(Settings& settings) {
     composer_ = std::make_unique<WallpaperComposer>(settings, desktop_);
+    composer_->SweepLeftovers();
   }
   ChangeResult ChangeWallpaper(const std::string& fileName) override {
     if (composer_ == nullptr) return ChangeResult::Refused;
@@ -63,11 +64,15 @@ class ComposerChanger final : public WallpaperChanger {
     if (primary == nullptr) return {};
     return {static_cast<int>(monitors.size()), static_cast<int>(primary - monitors.data())};
   }
+  bool ShowsPicturePerMonitor() override { return desktop_.showsPicturePerMonitor(); }
   std::optional<ChangeResult> WhyNotShowable(const std::string& fileName) override {
     return WallpaperComposer::WhyNotShowable(fileName);
   }
   ChangeResult ChangeWallpapers(const std::vector<std::string>& files) override {
-    if (composer_ == nullptr || !composer_->ChangeWallpapers(files)) return ChangeResult::Refused;
+    if (composer_ == nullptr) return ChangeResult::Refused;
+    if (!composer_->ChangeWallpapers(files)) {
+      return composer_->LastPictureUndecodable() ? ChangeResult::Unreadable : ChangeResult::Refused;
+    }
     took(files[static_cast<std::size_t>(Monitors().primary) % files.size()]);
     return ChangeResult::Changed;
   }
@@ -112,16 +117,26 @@ class ClockWindowAdapter final : public ClockWindow {
 // What the display settings dialog changes outside the settings model.
 class ProgramSettingsEffects final : public SettingsEffects {
  public:
-  ProgramSettingsEffects(ComposerChanger& changer, Desktop& desktop, DesktopWidgets& widgets,
-                         const MenuState& menu, TFormCalendar& calendar, TFormClock& clock)
-      : changer_(changer),
+  ProgramSettingsEffects(AppCore& core, ComposerChanger& changer, Desktop& desktop,
+                         DesktopWidgets& widgets, const MenuState& menu, TFormCalendar& calendar,
+                         TFormClock& clock)
+      : core_(core),
+        changer_(changer),
         desktop_(desktop),
         widgets_(widgets),
         menu_(menu),
         calendar_(calendar),
         clock_(clock) {}
 
-  void ChangeWallpaper(const std::string& fileName) override { changer_.ChangeWallpaper(fileName); }
+  // The dialog makes the current picture again in a new style: each monitor's own where each
+  // has one, and a refusal told as for any change.
+  void ChangeWallpaper(const std::string& fileName) override {
+    if (fileName == core_.settings().CurrentPicture) {
+      core_.ShowCurrentAgain();
+    } else {
+      changer_.ChangeWallpaper(fileName);
+    }
+  }
   void ChangeBackground(TColor color) override { changer_.ChangeBackground(color); }
   TColor GetBackground() override { return desktop_.backgroundColor(); }
   std::optional<TColor> GetPictureColor(const std::string& fileName, PictureColor which) override {
@@ -157,6 +172,7 @@ class ProgramSettingsEffects final : public SettingsEffects {
   void ApplyClockBackdrop() override { clock_.ApplyBackdrop(); }
 
  private:
+  AppCore& core_;
   ComposerChanger& changer_;
   Desktop& desktop_;
   DesktopWidgets& widgets_;
@@ -300,8 +316,8 @@ int main(int argc, char* argv[]) {
   auto FormPics = std::make_unique<TFormPics>(FormMain->core(), FormMain->messageBox(), library,
                                               rotation, [&] { FormMain->showMenuState(); });
   auto FormAuto = std::make_unique<TFormAuto>(FormMain->core(), FormMain->messageBox(), library);
-  ProgramSettingsEffects settingsEffects(changer, *desktop, widgets, FormMain->core().menu(),
-                                         *FormCalendar, *FormClock);
+  ProgramSettingsEffects settingsEffects(FormMain->core(), changer, *desktop, widgets,
+                                         FormMain->core().menu(), *FormCalendar, *FormClock);
   auto FormSettings = std::make_unique<TFormSettings>(FormMain->core().settings(), settingsEffects,
                                                       clock, FormMain->messageBox());
   auto FormInfo = std::make_unique<TFormInfo>(
@@ -310,7 +326,10 @@ int main(int argc, char* argv[]) {
                    [&](const std::string& path) { return library.GetPictureInfo(path); }});
   FormMain->setDialogs(FormPics.get(), FormAuto.get());
   FormMain->setSettingsDialog(FormSettings.get());
-  FormMain->setInfoDialog([&](const std::string& path) { FormInfo->TrayIcon1DblClick(path); });
+  FormMain->setInfoDialog(
+      [&](const std::string& current, const std::vector<std::string>& perMonitor) {
+        FormInfo->TrayIcon1DblClick(current, MonitorPictures(desktop->monitors(), perMonitor));
+      });
 
   int status = 0;
   if (!exitRequested) {

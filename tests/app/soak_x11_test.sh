@@ -9,7 +9,7 @@ exe=${1:?usage: soak_x11_test.sh path/to/tapestra}
 # shellcheck source=../support/x-session.sh
 source "$(dirname "$0")/../support/x-session.sh"
 require_tools Xvfb openbox trayer xprop xrandr sqlite3 /usr/bin/convert
-start_x_session 2304x1024
+start_x_session 2304x1024x24
 start_tray
 # A copy of its own: other tests look for their program by its path.
 mkdir -p "$work/bin" && cp "$exe" "$work/bin/tapestra" && exe=$work/bin/tapestra

@@ -9,7 +9,7 @@ exe=${1:?usage: widget_monitors_test.sh path/to/tapestra}
 # shellcheck source=../support/x-session.sh
 source "$(dirname "$0")/../support/x-session.sh"
 require_tools Xvfb openbox xdotool xwininfo xrandr
-start_x_session 2304x1024
+start_x_session 2304x1024x24
 # A copy of its own: other tests look for their program by its path.
 mkdir -p "$work/bin" && cp "$exe" "$work/bin/tapestra" && exe=$work/bin/tapestra
 export QT_SCALE_FACTOR=1.5

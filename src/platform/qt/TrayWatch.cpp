@@ -9,6 +9,8 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <iostream>
 #include <utility>
@@ -184,9 +186,12 @@ void TrayWatch::setToolTip(const QString& toolTip) {
 }
 
 void TrayWatch::showMessage(const QString& title, const QString& text) {
-  if (shown_ && qtIcon_ != nullptr) {
+  // Our own item stands in where Qt's icon is bound to an XEmbed tray that is gone: Qt's
+  // balloon would point at nothing then.
+  const bool ownShown = ownItem_ != nullptr && ownItem_->visible();
+  if (shown_ && qtIcon_ != nullptr && !ownShown) {
     qtIcon_->showMessage(title, text, QSystemTrayIcon::Warning);
-  } else if (shown_ && ownItem_ != nullptr) {
+  } else if (shown_ && ownShown) {
     // The freedesktop notification service; not waited for, never started by the call.
     QDBusMessage notify = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"),

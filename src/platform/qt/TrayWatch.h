@@ -14,7 +14,7 @@ class QMenu;
 
 namespace tapestra {
 
-#ifndef Q_OS_WIN
+#ifndef _WIN32
 class StatusNotifierItem;
 #endif
 
@@ -61,8 +61,8 @@ class TrayWatch {
   QIcon icon_;
   std::unique_ptr<QSystemTrayIcon> qtIcon_;
   TrayKind qtKind_ = TrayKind::None;
-#ifndef Q_OS_WIN
-  // Where Qt's icon is bound to XEmbed and only a StatusNotifier host is left. Windows has one
+#ifndef _WIN32
+  // Where Qt's icon is bound to XEmbed and only a StatusNotifier host is left; Windows has one
   // tray, Qt's.
   std::unique_ptr<StatusNotifierItem> ownItem_;
 #endif
