@@ -1,5 +1,5 @@
 // The tray icon on Windows: the notification area is the only tray there and Qt's icon speaks
-// to it directly, so there is no choice of kind to make and no StatusNotifier item. The
+// to it directly, so there is no choice of kind to make and no StatusNotifier stand-in. The
 // icon is made once the notification area exists (a program started with the session can come
 // before the shell) and Qt brings it back when the shell restarts.
 
