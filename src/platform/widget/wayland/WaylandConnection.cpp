@@ -179,8 +179,11 @@ bool WaylandConnection::open() {
   ++connections_;
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &kRegistryListener, this);
-  // The globals; then the outputs' places and the seat's capabilities.
+  // The globals; then the outputs' places and the seat's capabilities. A connection that
+  // breaks meanwhile is simply not made.
+  opening_ = true;
   const bool answered = roundtrip() && roundtrip();
+  opening_ = false;
   if (!answered || compositor_ == nullptr || subcompositor_ == nullptr || shm_ == nullptr ||
       layerShell_ == nullptr) {
     teardown();
@@ -267,7 +270,7 @@ bool WaylandConnection::roundtrip(int timeoutMs) {
 }
 
 void WaylandConnection::lost() {
-  if (handlingLoss_ || display_ == nullptr) return;
+  if (handlingLoss_ || opening_ || display_ == nullptr) return;
   handlingLoss_ = true;
   if (notifier_) notifier_->setEnabled(false);
   // Let go of everything outside the call that noticed it: that may be deep in a window's own

@@ -178,6 +178,7 @@ class WaylandConnection {
   std::unique_ptr<QTimer> retry_;
   bool toldLost_ = false;
   bool handlingLoss_ = false;
+  bool opening_ = false;
   int connections_ = 0;
 };
 
