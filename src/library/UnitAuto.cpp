@@ -72,6 +72,15 @@ void TFormAuto::FormShow() {
       perMonitor ? QString()
                  : QStringLiteral("このデスクトップはすべてのモニターに同じ画像を表示するため、"
                                   "モニターごとに別の画像は選べません"));
+  ui_->CheckBoxPauseOnBattery->setChecked(s.PauseOnBattery);
+  ui_->CheckBoxLockScreen->setChecked(s.LockScreen);
+  // As above: kept for a desktop that has a lock screen to set, and the box says why not here.
+  const bool lockScreen = core_.changer().SetsLockScreen();
+  ui_->CheckBoxLockScreen->setEnabled(lockScreen);
+  ui_->CheckBoxLockScreen->setToolTip(
+      lockScreen ? QString()
+                 : QStringLiteral("このデスクトップにはプログラムから設定できるロック画面の画像が"
+                                  "ないため、選べません"));
   // A hand-edited file may set several timing flags (ChangeHr=1 added beside ChangeOS=1): the
   // button shown is the mode in force, the first true flag in the scheduler's order, so that
   // closing the dialog unchanged keeps it. The group stops excluding while it is filled, or a
@@ -127,6 +136,8 @@ void TFormAuto::ButtonCloseClick() {
   chosen.TO_H = ui_->SpinEditToH->value();
   chosen.TO_M = ui_->SpinEditToM->value();
   chosen.PerMonitor = ui_->CheckBoxPerMonitor->isChecked();
+  chosen.PauseOnBattery = ui_->CheckBoxPauseOnBattery->isChecked();
+  chosen.LockScreen = ui_->CheckBoxLockScreen->isChecked();
   core_.ApplyOrderAndTiming(chosen);
   // No group chosen yet: the one shown in the list. With an empty list there is none to take
   // and the rotation stays as it is.
