@@ -30,6 +30,9 @@ fi
 "$wineserver" -p 2>/dev/null || true
 trap '"$wineserver" -k || true' EXIT
 "$wine" wineboot </dev/null >/dev/null 2>&1
+# Tests make hidden windows (the power source's); without a display Wine makes them only with
+# its null graphics driver.
+"$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
 
 status=0
 ctest --test-dir build-windows --output-on-failure -j "$(nproc)" || status=1
