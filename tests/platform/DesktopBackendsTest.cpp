@@ -31,6 +31,7 @@
 #include "platform/desktop/RecordingDesktop.h"
 #include "platform/desktop/wayland/SwayIpc.h"
 #include "platform/picture/PictureDecoder.h"
+#include "support/DesktopTestSupport.h"
 #include "support/TempDir.h"
 
 namespace tapestra {
@@ -38,32 +39,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::EnsureGuiApp;
 using test::ReadFile;
+using test::ScopedEnv;
 using test::TempDir;
-
-// Sets an environment variable for one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(HandOverPath, GivesTheComposedFileAFreshName) {
   TempDir dir;
@@ -340,17 +319,6 @@ TEST(GnomeFamily, MissingSchemaGivesNoBackend) {
   EXPECT_EQ(CreateGnomeDesktop(DesktopKind::Mate), nullptr);
 }
 
-// The Qt screens (offscreen) and D-Bus need an application object.
-void EnsureGuiApp() {
-  if (QGuiApplication::instance() == nullptr) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "desktop_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-  }
-}
-
 // Puts an executable stand-in for a desktop command first on PATH; it appends its
 // arguments, one per line, and a blank line per call to <dir>/log.
 class FakeCommand {
@@ -574,35 +542,6 @@ TEST(DesktopSelection, UnknownWaylandDesktopSaysSoOnce) {
   EXPECT_NE(said.find("XDG_CURRENT_DESKTOP=niri"), std::string::npos) << said;
   EXPECT_NE(said.find("Wallpaper portal"), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-}
-
-TEST(Sway, OutputsAsMonitors) {
-  // Trimmed get_outputs answer: a disabled output, one turned a quarter at scale 2, and the
-  // focused one second.
-  const char* json = R"([
-    {"name": "eDP-1", "active": true, "focused": false, "scale": 2.0, "transform": "270",
-     "rect": {"x": 0, "y": 0, "width": 800, "height": 1280},
-     "current_mode": {"width": 2560, "height": 1600, "refresh": 60000}},
-    {"name": "HDMI-A-1", "active": false, "rect": {"x": 0, "y": 0, "width": 0, "height": 0}},
-    {"name": "DP-2", "active": true, "focused": true, "scale": 1.5, "transform": "normal",
-     "rect": {"x": 800, "y": 0, "width": 1707, "height": 960},
-     "current_mode": {"width": 2560, "height": 1440, "refresh": 60000}}])";
-  EXPECT_EQ(ParseSwayOutputs(json),
-            (std::vector<Monitor>{{"eDP-1", {0, 0, 800, 1280}, {1600, 2560}, 2.0, false},
-                                  {"DP-2", {800, 0, 1707, 960}, {2560, 1440}, 1.5, true}}));
-  // Nothing focused (the pointer on no output): the first is primary.
-  const char* unfocused = R"([{"name": "HEADLESS-1", "active": true, "scale": 1.0,
-     "rect": {"x": 0, "y": 0, "width": 640, "height": 480}, "current_mode": {}}])";
-  EXPECT_EQ(ParseSwayOutputs(unfocused),
-            (std::vector<Monitor>{{"HEADLESS-1", {0, 0, 640, 480}, {640, 480}, 1.0, true}}));
-  EXPECT_TRUE(ParseSwayOutputs("{\"error\": 1}").empty());
-  EXPECT_TRUE(ParseSwayOutputs("not json").empty());
-
-  EXPECT_EQ(SwayCommandError(R"([{"success": true}, {"success": true}])"), "");
-  EXPECT_EQ(SwayCommandError(R"([{"success": true}, {"success": false, "error": "Unknown"}])"),
-            "Unknown");
-  EXPECT_NE(SwayCommandError("[]"), "");
-  EXPECT_NE(SwayCommandError(""), "");
 }
 
 // A stand-in swaybg that writes "start <pid> <args>" when started and "end <pid>" when told to
