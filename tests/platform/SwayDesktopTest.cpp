@@ -64,9 +64,9 @@ TEST(SwayAnswers, OutputsAsMonitors) {
                                   {"A", {10, 10, 640, 480}, {640, 480}, 1.0, true}}));
   // The focus is no part of the list: moving it changes nothing.
   EXPECT_EQ(ParseSwayOutputs(Outputs(false)), ParseSwayOutputs(Outputs(true)));
-  for (const char* broken :
-       {"{\"error\": 1}", "not json", "", R"([{"name": "X", "active": true, "rect": {"x": 0,)"
-                                          R"( "y": 0, "width": 2147483647, "height": 1}}])"}) {
+  for (const char* broken : {"{\"error\": 1}", "not json", "",
+                             R"([{"name": "X", "active": true, "rect": {"x": 0,)"
+                             R"( "y": 0, "width": 2147483647, "height": 1}}])"}) {
     EXPECT_TRUE(ParseSwayOutputs(broken).empty()) << broken;
   }
 
@@ -143,16 +143,16 @@ class FakeSway {
           requests_.push_back(payload);
         }
         if (mode_ == Mode::Trickles) {
-          const std::string start = SwayIpcMessage(static_cast<SwayIpcType>(header->type),
-                                                   std::string(100000, ' '));
+          const std::string start =
+              SwayIpcMessage(static_cast<SwayIpcType>(header->type), std::string(100000, ' '));
           for (std::size_t i = 0; i < start.size() && !stop_; ++i) {
             if (::send(fd, &start[i], 1, MSG_NOSIGNAL) != 1) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
           }
           break;
         }
-        const std::string reply = SwayIpcMessage(static_cast<SwayIpcType>(header->type),
-                                                 answer_(header->type, payload));
+        const std::string reply =
+            SwayIpcMessage(static_cast<SwayIpcType>(header->type), answer_(header->type, payload));
         if (::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) < 0) break;
       }
       ::close(fd);

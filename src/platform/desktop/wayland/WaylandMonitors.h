@@ -13,13 +13,13 @@ namespace tapestra {
 
 // One output as wl_output and xdg_output describe it.
 struct WaylandOutput {
-  std::string name;              // wl_output.name, else xdg_output.name
-  int x = 0;                     // wl_output.geometry's place in the compositor's space
+  std::string name;  // wl_output.name, else xdg_output.name
+  int x = 0;         // wl_output.geometry's place in the compositor's space
   int y = 0;
-  ScreenSize mode;               // the current mode, as the panel is built (not turned)
-  int transform = 0;             // wl_output.transform: 0 to 3 turned by quarters, 4 to 7 flipped
-  int scale = 1;                 // wl_output.scale: whole numbers only (2 for a 1.5 output)
-  std::optional<Rect> logical;   // xdg_output: the place and size in layout coordinates
+  ScreenSize mode;              // the current mode, as the panel is built (not turned)
+  int transform = 0;            // wl_output.transform: 0 to 3 turned by quarters, 4 to 7 flipped
+  int scale = 1;                // wl_output.scale: whole numbers only (2 for a 1.5 output)
+  std::optional<Rect> logical;  // xdg_output: the place and size in layout coordinates
 };
 
 // Degrees of a wl_output transform or of sway's name of one ("90", "flipped-270").
