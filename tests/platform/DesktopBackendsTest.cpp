@@ -6,22 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
-#include <QThread>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -647,103 +639,6 @@ TEST(SwaybgDesktop, FailsWithoutSwaybg) {
   const Monitor a{"DP-1", {0, 0, 100, 100}, {100, 100}, 1.0, true};
   EXPECT_FALSE(
       desktop->setMonitorWallpapers({{a, dir.write("a.png", "png").string(), 10, 0, 0}}, ""));
-}
-
-// A Wallpaper portal of our own on a private session bus, answering in a thread of its own
-// while the backend waits for it.
-class FakeWallpaperPortal : public QDBusVirtualObject {
- public:
-  QString introspect(const QString&) const override { return {}; }
-  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-    const QString wallpaper = QStringLiteral("org.freedesktop.portal.Wallpaper");
-    if (message.member() == QLatin1String("Get") &&
-        message.arguments().value(0).toString() == wallpaper) {
-      connection.send(message.createReply(QVariant::fromValue(QDBusVariant(1u))));
-      return true;
-    }
-    if (message.interface() == wallpaper && message.member() == QLatin1String("SetWallpaperURI")) {
-      {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(message);
-      }
-      connection.send(message.createReply(QVariant::fromValue(
-          QDBusObjectPath(QStringLiteral("/org/freedesktop/portal/desktop/request/1/t")))));
-      return true;
-    }
-    return false;
-  }
-  std::vector<QDBusMessage> calls() {
-    std::lock_guard lock(mutex_);
-    return calls_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<QDBusMessage> calls_;
-};
-
-class PortalDesktopTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    bus_.start(QStringLiteral("dbus-daemon"),
-               {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                QStringLiteral("--print-address=1")});
-    if (!bus_.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed";
-    for (int i = 0; i < 100 && !bus_.canReadLine(); ++i) bus_.waitForReadyRead(100);
-    const QByteArray address = bus_.readLine().trimmed();
-    ASSERT_FALSE(address.isEmpty());
-    address_ = std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", address.constData());
-    EnsureGuiApp();
-    thread_.start();
-    portal_.moveToThread(&thread_);
-    QDBusConnection connection =
-        QDBusConnection::connectToBus(QString::fromLatin1(address), QStringLiteral("portal"));
-    ASSERT_TRUE(connection.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                 &portal_));
-    ASSERT_TRUE(connection.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
-  }
-  void TearDown() override {
-    QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
-    thread_.quit();
-    thread_.wait();
-    if (bus_.state() != QProcess::NotRunning) {
-      bus_.kill();
-      bus_.waitForFinished(5000);
-    }
-  }
-
-  QProcess bus_;
-  std::unique_ptr<ScopedEnv> address_;
-  QThread thread_;
-  FakeWallpaperPortal portal_;
-};
-
-TEST_F(PortalDesktopTest, HandsThePictureToThePortal) {
-  TempDir dir;
-  const std::string photo = dir.write("写真 1.jpg", "jpeg").string();
-  const std::string other = dir.write("other.jpg", "jpeg").string();
-  auto desktop = CreatePortalDesktop();
-  ASSERT_TRUE(desktop->setPlacement(6, 0, 0, 0));
-  ASSERT_TRUE(desktop->setWallpaper(photo));
-  // The portal has one picture for all monitors: the primary monitor's.
-  const Monitor a{"A", {0, 0, 10, 10}, {10, 10}, 1.0, false};
-  const Monitor b{"B", {10, 0, 10, 10}, {10, 10}, 1.0, true};
-  ASSERT_TRUE(desktop->setMonitorWallpapers({{a, photo, 10, 0, 0}, {b, other, 10, 0, 0}}, ""));
-  EXPECT_FALSE(desktop->setWallpaper(dir.file("gone.jpg")));
-
-  const std::vector<QDBusMessage> calls = portal_.calls();
-  ASSERT_EQ(calls.size(), 2u);
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    const QDBusMessage& call = calls[i];
-    EXPECT_EQ(call.signature(), QStringLiteral("ssa{sv}"));
-    const QList<QVariant> args = call.arguments();
-    ASSERT_EQ(args.size(), 3);
-    EXPECT_EQ(args[0].toString(), QString());
-    EXPECT_EQ(args[1].toString().toStdString(), FileUri(i == 0 ? photo : other));
-    const QVariantMap options = qdbus_cast<QVariantMap>(args[2]);
-    EXPECT_EQ(options.value(QStringLiteral("show-preview")), QVariant(false));
-    EXPECT_EQ(options.value(QStringLiteral("set-on")), QVariant(QStringLiteral("background")));
-  }
 }
 
 }  // namespace

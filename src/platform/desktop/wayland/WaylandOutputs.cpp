@@ -46,8 +46,8 @@ Output& Of(void* data) {
   return *static_cast<Output*>(data);
 }
 
-void OnGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t,
-                std::int32_t, std::int32_t, const char*, const char*, std::int32_t transform) {
+void OnGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
+                std::int32_t, const char*, const char*, std::int32_t transform) {
   Of(data).facts.x = x;
   Of(data).facts.y = y;
   Of(data).facts.transform = transform;
@@ -64,8 +64,8 @@ void OnName(void* data, wl_output*, const char* name) {
   Of(data).facts.name = name;
 }
 void OnDescription(void*, wl_output*, const char*) {}
-const wl_output_listener kOutputListener = {OnGeometry, OnMode,        OnDone,
-                                            OnScale,    OnName,        OnDescription};
+const wl_output_listener kOutputListener = {OnGeometry, OnMode, OnDone,
+                                            OnScale,    OnName, OnDescription};
 
 void OnLogicalPosition(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
   Of(data).logical.x = x;
