@@ -345,9 +345,26 @@ void AppCore::ShowOnEveryMonitor(const MonitorCount& monitors) {
   WriteIni();
 }
 
+void AppCore::TakePicturesForNewMonitors(int count) {
+  const std::string primary = settings_.CurrentPicture;
+  const int n = static_cast<int>(pictures_.size());
+  for (int taken = 0; taken < n && static_cast<int>(currentPictures_.size()) < count; ++taken) {
+    TakePictureAtPosition();
+    if (settings_.CurrentPicture.empty()) break;
+    if (!changer_.WhyNotShowable(settings_.CurrentPicture)) {
+      currentPictures_.push_back(settings_.CurrentPicture);
+    }
+  }
+  settings_.CurrentPicture = primary;
+  WriteIni();
+}
+
 void AppCore::MonitorsChanged() {
   if (settings_.CurrentPicture.empty()) return;
-  if (settings_.PerMonitor && changer_.Monitors().count > 1 && !currentPictures_.empty()) {
+  const int count = changer_.Monitors().count;
+  if (settings_.PerMonitor && count > 1 && !currentPictures_.empty()) {
+    // Without this a new monitor would repeat the first one's picture.
+    if (static_cast<int>(currentPictures_.size()) < count) TakePicturesForNewMonitors(count);
     changer_.ChangeWallpapers(currentPictures_);
   } else {
     changer_.ChangeWallpaper(settings_.CurrentPicture);

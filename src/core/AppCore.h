@@ -139,6 +139,8 @@ class AppCore {
   void ShowFromPosition(Direction direction);
   // PerMonitor with several monitors: takes the next showable picture for each monitor.
   void ShowOnEveryMonitor(const MonitorCount& monitors);
+  // Monitors plugged in since the last step take the next pictures of the rotation.
+  void TakePicturesForNewMonitors(int count);
   int MonitorsTakingPictures();
 
   const Clock& clock_;

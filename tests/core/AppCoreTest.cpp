@@ -365,6 +365,29 @@ TEST_F(AppCoreTest, EachMonitorTakesTheNextPictureInTurn) {
   EXPECT_EQ(changer.perMonitor.size(), 6u);
 }
 
+// A monitor plugged in takes the next picture of the rotation; the others keep theirs.
+TEST_F(AppCoreTest, AMonitorPluggedInTakesTheNextPictureNotTheFirstOnesAgain) {
+  using Set = std::vector<std::string>;
+  changer.monitors = {2, 0};
+  core.settings().PerMonitor = true;
+  core.Pictures() = {"A", "B", "C", "D", "E"};
+  core.SetWallpaper();
+  changer.outcomes = {{"C", ChangeResult::Missing}};
+  changer.monitors = {3, 0};
+  core.MonitorsChanged();
+  EXPECT_EQ(changer.perMonitor.back(), (Set{"A", "B", "D"}));
+  EXPECT_EQ(core.settings().CurrentPicture, "A");
+  EXPECT_EQ(core.settings().CurrentPictureNo, 4);
+  EXPECT_EQ(savedMain("CurrentPictureNo"), "4");
+  // Unplugged again: the two left keep theirs, the rotation stays.
+  changer.monitors = {2, 0};
+  core.MonitorsChanged();
+  EXPECT_EQ(changer.perMonitor.back(), (Set{"A", "B", "D"}));
+  EXPECT_EQ(core.settings().CurrentPictureNo, 4);
+  core.PM_NextClick();
+  EXPECT_EQ(changer.perMonitor.back(), (Set{"E", "A"}));
+}
+
 TEST_F(AppCoreTest, AListOfUnusablePicturesIsTriedOnceAndShowsNothing) {
   changer.outcomes = {{"A", ChangeResult::Missing}, {"B", ChangeResult::Unreadable}};
   core.Pictures() = {"A", "B"};

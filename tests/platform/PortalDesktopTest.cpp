@@ -62,8 +62,9 @@ class FakeWallpaperPortal : public QDBusVirtualObject {
     const QVariantMap options = qdbus_cast<QVariantMap>(message.arguments().value(2));
     QString sender = message.service().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    const QString handle = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
-                               .arg(sender, options.value(QStringLiteral("handle_token")).toString());
+    const QString handle =
+        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
+            .arg(sender, options.value(QStringLiteral("handle_token")).toString());
     connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(handle))));
     if (answer != Answer::Never) {
       QDBusMessage response = QDBusMessage::createSignal(
@@ -104,8 +105,8 @@ class PortalDesktopTest : public ::testing::Test {
     portal_->moveToThread(thread_);
     QDBusConnection connection =
         QDBusConnection::connectToBus(QString::fromLatin1(address), QStringLiteral("portal"));
-    serving_ = connection.registerVirtualObject(
-                   QStringLiteral("/org/freedesktop/portal/desktop"), portal_) &&
+    serving_ = connection.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                portal_) &&
                connection.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
   }
   static void TearDownTestSuite() {

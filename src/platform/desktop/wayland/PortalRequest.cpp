@@ -25,8 +25,7 @@ PortalRequest::PortalRequest(QDBusConnection bus, const QString& handle, int tim
     : QObject(parent), bus_(std::move(bus)), done_(std::move(done)) {
   listen(handle);
   deadline_.setSingleShot(true);
-  connect(&deadline_, &QTimer::timeout, this,
-          [this] { finish(PortalOutcome::Silent, QString()); });
+  connect(&deadline_, &QTimer::timeout, this, [this] { finish(PortalOutcome::Silent, QString()); });
   deadline_.start(timeoutMs);
 }
 
@@ -57,8 +56,9 @@ void PortalRequest::follow(const QDBusPendingCall& call) {
 
 void PortalRequest::Response(uint code, const QVariantMap&) {
   // 0: done; 1: the user cancelled it; 2: it ended some other way.
-  finish(code == 0 ? PortalOutcome::Granted
-                   : code == 1 ? PortalOutcome::Cancelled : PortalOutcome::Ended,
+  finish(code == 0   ? PortalOutcome::Granted
+         : code == 1 ? PortalOutcome::Cancelled
+                     : PortalOutcome::Ended,
          QString());
 }
 
