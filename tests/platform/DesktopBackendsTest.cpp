@@ -624,6 +624,16 @@ TEST_F(SwaybgDesktopTest, OneProcessPerOutputReplacedAtEachChangeAndEndedWithThe
   const std::vector<std::string> second = takeGeneration();
   EXPECT_EQ(ended_, first);
 
+  {
+    // swaybg gone from the system: the change is refused, saying so, and what shows stays.
+    TempDir empty;
+    ScopedEnv path("PATH", empty.path().c_str());
+    EXPECT_FALSE(desktop->setBackgroundColor(MakeColor(0, 255, 0)));
+    EXPECT_EQ(desktop->takeRefusal().message, "swaybg が見つかりません。壁紙を設定できません");
+    EXPECT_TRUE(newlyStarted(6).empty());
+    EXPECT_EQ(ended_, first);
+  }
+
   desktop.reset();
   EXPECT_TRUE(newlyStarted(8).empty());
   std::vector<std::string> all = first;
