@@ -30,24 +30,6 @@ enter_sway_session
 make_library "$XDG_CONFIG_HOME" red lime blue yellow
 red=255,0,0 lime=0,255,0 blue=0,0,255 yellow=255,255,0
 
-# colour_at OUTPUT: the colour in the middle of what OUTPUT shows, as "r,g,b".
-colour_at() {
-  grab_output "$1" "$work/grab.png" || return 1
-  colour_in "$work/grab.png" 100 100
-}
-# shows OUTPUT=R,G,B ...: up to 10 s until every output shows its colour.
-shows() {
-  local p ok
-  for _ in $(seq 50); do
-    ok=1
-    for p in "$@"; do [ "$(colour_at "${p%%=*}")" = "${p#*=}" ] || ok=0; done
-    [ "$ok" = 1 ] && return 0
-    sleep 0.2
-  done
-  for p in "$@"; do echo "  ${p%%=*}: $(colour_at "${p%%=*}"), expected ${p#*=}"; done
-  return 1
-}
-
 # The tray: a StatusNotifier host, as a bar would run one.
 # shellcheck source=../support/sni-host.sh
 source "$(dirname "$0")/../support/sni-host.sh"

@@ -40,23 +40,6 @@ write_rotation "$XDG_CONFIG_HOME" 1 0
 data="$XDG_CONFIG_HOME/ZENTRO/Tapestra"
 sed -i 's/^WallpaperStyleNo=.*/WallpaperStyleNo=6/' "$data/tapestra.ini"
 
-# middle_of OUTPUT: the colour in the middle of what OUTPUT shows, as "r,g,b".
-middle_of() {
-  grab_output "$1" "$work/grab.png" || return 1
-  /usr/bin/convert "$work/grab.png" -gravity center -crop 1x1+0+0 -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -n 1
-}
-shows() {
-  local p ok
-  for _ in $(seq 50); do
-    ok=1
-    for p in "$@"; do [ "$(middle_of "${p%%=*}")" = "${p#*=}" ] || ok=0; done
-    [ "$ok" = 1 ] && return 0
-    sleep 0.2
-  done
-  for p in "$@"; do echo "  ${p%%=*}: $(middle_of "${p%%=*}"), expected ${p#*=}"; done
-  return 1
-}
 sized() { [ "$(/usr/bin/convert "$1" -format %wx%h info: 2>/dev/null)" = "$2" ]; }
 # children: the program's swaybg processes, sorted.
 children() { pgrep -P "$app" -x swaybg | sort | tr '\n' ' '; }
