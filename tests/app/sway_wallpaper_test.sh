@@ -67,9 +67,16 @@ check "composed at the first output's pixels" sized "$data/_WallPaper.1.bmp" 320
 check "composed at the scale-1.5 output's mode, not Qt's rounded scale" \
   sized "$data/_WallPaper.2.bmp" 480x360
 
-# What changes while the program is left alone: the swaybg processes sway runs for it, the
-# program's CPU time in clock ticks, the data folder's files.
-swaybgs() { pgrep -x swaybg | sort | tr '\n' ' '; }
+# What changes while the program is left alone: the swaybg processes this sway runs for it (not
+# those of other sessions on the machine), the program's CPU time in clock ticks, the data
+# folder's files.
+swaybgs() {
+  local p
+  for p in $(pgrep -x swaybg); do
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$sway_runtime" &&
+      echo "$p"
+  done | sort | tr '\n' ' '
+}
 ticks() { awk '{ print $14 + $15 }' "/proc/$app/stat"; }
 folder() { find "$data" -printf '%p %s %T@\n' | sort; }
 # quiet SECONDS: over that time no swaybg started, the data folder untouched, and over 30 s or
@@ -86,6 +93,7 @@ quiet() {
     'BEGIN { exit !(t * 1000 < hz * s) }' || { echo "  $((after - before)) ticks in $1 s"; ok=1; }
   return "$ok"
 }
+check "sway's own swaybg draws the pictures" [ -n "$(swaybgs)" ]
 check "left alone 30 s: nothing set again, written or spent" quiet 30
 
 swaymsg create_output >/dev/null
