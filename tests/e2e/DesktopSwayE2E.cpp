@@ -122,10 +122,6 @@ class SwayDesktopE2E : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_FALSE(shot.isNull()) << what << ": grim could not read " << output;
-    if (std::getenv("TAPESTRA_E2E_SHOTS") != nullptr) {
-      shot.save(QString::fromStdString(std::string(std::getenv("TAPESTRA_E2E_SHOTS")) + "/" +
-                                       output + ".png"));
-    }
     for (const Probe& p : probes) {
       EXPECT_TRUE(Near(At(shot, p.x, p.y), p.expected))
           << what << " on " << output << " at " << p.x << "," << p.y << ": " << At(shot, p.x, p.y)
