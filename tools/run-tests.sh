@@ -14,9 +14,10 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPESTRA_W
 cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 
-# A short libFuzzer run of every parser of outside data (INI, BMP, any picture file, Exif).
+# A short libFuzzer run of every parser of outside data (INI, BMP, any picture file, Exif,
+# the request line a later start sends).
 if [ "${TAPESTRA_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
-  fuzzers="fuzz_ini_file fuzz_bmp_reader fuzz_load_picture fuzz_hands_data fuzz_exif"
+  fuzzers="fuzz_ini_file fuzz_bmp_reader fuzz_load_picture fuzz_hands_data fuzz_exif fuzz_remote_request"
   # sway's answers: its output list and the header of each message.
   fuzzers="$fuzzers fuzz_sway_outputs fuzz_sway_ipc_header"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -79,13 +79,13 @@ std::uint64_t MaxPictureFileBytes(int width, int height) {
 // of the recognised format has the last word (so that Qt's JPEG reader does not turn a
 // truncated file, which ours refuses, into a grey-filled picture after all). Only content none
 // of them recognises goes to the reader registered for the file name's extension.
-bool Load(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bmp) {
+bool Load(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bmp, TColor matte) {
   FileBytes file;
   if (!ReadFileBytes(fileName, kHeaderBytes, file)) return false;
   const Kind kind = Sniff(file.data.get(), file.size);
   if (kind == Kind::Other) {
     return other_readers::ReadFile(fileName, file.fileSize, ExtensionFormat(fileName), maxWidth,
-                                   maxHeight, bmp);
+                                   maxHeight, bmp, matte);
   }
   // Headers before bodies: a damaged or implausible header costs no read of the rest, and
   // no more is read than such a picture can fill.
@@ -100,7 +100,7 @@ bool Load(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bm
     const char* format = FormatName(kind);
     return other_readers::ReadFile(fileName, file.fileSize,
                                    format ? format : ExtensionFormat(fileName), maxWidth, maxHeight,
-                                   bmp);
+                                   bmp, matte);
   }
   switch (kind) {
     case Kind::Bmp:
@@ -109,7 +109,7 @@ bool Load(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bm
           return !Bounded(maxWidth, maxHeight) ||
                  other_readers::ShrinkInto(bmp, maxWidth, maxHeight);
         case BmpResult::Unsupported:
-          return other_readers::ReadMemory(file, "bmp", maxWidth, maxHeight, bmp);
+          return other_readers::ReadMemory(file, "bmp", maxWidth, maxHeight, bmp, matte);
         default:
           return false;
       }
@@ -132,17 +132,18 @@ bool Load(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bm
     }
     case Kind::Gif:
     case Kind::Png:
-      return other_readers::ReadMemory(file, FormatName(kind), maxWidth, maxHeight, bmp);
+      return other_readers::ReadMemory(file, FormatName(kind), maxWidth, maxHeight, bmp, matte);
     case Kind::Other:
       break;
   }
   return false;
 }
 
-void LoadSafely(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bmp) {
+void LoadSafely(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bmp,
+                TColor matte = other_readers::kOverWhite) {
   bool ok = false;
   try {
-    ok = Load(fileName, maxWidth, maxHeight, bmp);
+    ok = Load(fileName, maxWidth, maxHeight, bmp, matte);
   } catch (...) {
     ok = false;
   }
@@ -197,6 +198,32 @@ bool ReadSize(const std::string& fileName, int& width, int& height) {
 
 void LoadPicture(const std::string& fileName, Bitmap24& bmp) {
   LoadSafely(fileName, 0, 0, bmp);
+}
+
+void LoadPicture(const std::string& fileName, Bitmap24& bmp, TColor matte) {
+  LoadSafely(fileName, 0, 0, bmp, matte);
+}
+
+bool PictureIsOpaque(const std::string& fileName) {
+  FileBytes head;
+  if (!ReadFileBytes(fileName, kHeaderBytes, head)) return false;
+  const Kind kind = Sniff(head.data.get(), head.size);
+  // A bitmap our decoder does not take (a compressed one) goes to Qt's reader, which keeps alpha.
+  if (kind == Kind::Bmp) {
+    BmpHeader h;
+    return ReadBmpHeader(head.data.get(), head.size, head.fileSize, h) == BmpResult::Decoded;
+  }
+  return kind == Kind::Jpeg;
+}
+
+bool PictureDataComplete(const std::string& fileName) {
+  FileBytes head;
+  if (!ReadFileBytes(fileName, kHeaderBytes, head)) return false;
+  if (Sniff(head.data.get(), head.size) != Kind::Jpeg) return true;
+  FileBytes file;
+  if (!head.complete() && !ReadFileBytes(fileName, kMaxInMemoryBytes, file)) return false;
+  const FileBytes& whole = head.complete() ? head : file;
+  return whole.complete() && JpegDataComplete(whole.data.get(), whole.size);
 }
 
 void LoadPictureScaled(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bmp) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/Bitmap24.h"
+#include "base/Colour.h"
 
 namespace tapestra {
 
@@ -17,13 +18,22 @@ namespace tapestra {
 // WebP, TGA, ICO, …). Decisions worth knowing:
 // - A JPEG that ends before its last row (a truncated download) gives an empty bitmap, not a
 //   partly grey picture; harmless warnings such as stray bytes between markers are accepted.
-// - Transparent and semi-transparent pixels (PNG, GIF, WebP, …) are composited over white.
+// - Transparent and semi-transparent pixels (PNG, GIF, WebP, …) are composited over white, or
+//   over the colour given (the desktop's background colour, for a wallpaper).
 // - The alpha byte of a 32-bit Windows bitmap is ignored.
 // - Pictures of more than Bitmap24::kMaxPixels pixels are refused before any pixel memory is
 //   allocated.
 // - A JPEG photo with an Exif orientation other than 1 is turned upright (portrait photos from
 //   phones and cameras are stored sideways).
 void LoadPicture(const std::string& fileName, Bitmap24& bmp);
+void LoadPicture(const std::string& fileName, Bitmap24& bmp, TColor matte);
+// True where LoadPicture never lets a colour show through: JPEG and Windows bitmaps (whose alpha
+// byte is ignored) decoded by our own decoders.
+bool PictureIsOpaque(const std::string& fileName);
+// False for a JPEG whose data ends before its end marker (a download cut off, a copy that did
+// not finish): LoadPicture gives nothing for it, and a desktop handed the file would show a
+// half-grey picture or nothing. Other formats are not looked into: true.
+bool PictureDataComplete(const std::string& fileName);
 
 // Decodes a reduced copy whose sides fit inside maxWidth × maxHeight where the format allows
 // it cheaply (DCT scaling for JPEG), for previews and thumbnails. The aspect ratio is kept;

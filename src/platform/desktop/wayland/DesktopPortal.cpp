@@ -46,6 +46,7 @@ class PortalDesktop : public SessionDesktop {
  public:
   explicit PortalDesktop(int answerTimeoutMs) : answerTimeoutMs_(answerTimeoutMs) {}
 
+  // The portal takes one picture for every monitor.
   bool showsPicturePerMonitor() const override { return false; }
 
   bool setWallpaper(const std::string& path) override {

@@ -60,6 +60,9 @@ BOOL CALLBACK AddMonitor(HMONITOR handle, HDC, LPRECT, LPARAM list) {
 
 class WindowsDesktop : public Desktop {
  public:
+  // SPI_SETDESKWALLPAPER sets one picture for every monitor.
+  bool showsPicturePerMonitor() const override { return false; }
+
  protected:
   std::vector<Monitor> readMonitors() override {
     std::vector<Monitor> list;
