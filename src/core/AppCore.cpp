@@ -334,6 +334,10 @@ void AppCore::NoteChange(ChangeResult result) {
     refusalNotice_.clear();
     return;
   }
+  DesktopRefused(std::move(why));
+}
+
+void AppCore::DesktopRefused(DesktopRefusal why) {
   if (why.kind.empty()) why.kind = "refused";
   if (why.message.empty()) why.message = "デスクトップが壁紙の変更を受け付けませんでした";
   refusalNotice_ = why.message;

@@ -142,6 +142,9 @@ class AppCore {
   std::string TrayNotice() const;
   // The refusal to put in a tray notification: one per kind of refusal and run, taken once.
   std::optional<std::string> TakeNotification();
+  // A refusal the desktop told after the change had returned (sway's answer or the portal's
+  // Response, read later): told as one of the change itself.
+  void DesktopRefused(DesktopRefusal why);
   // What the information dialog says when no picture is shown: the rotation has nothing to
   // show, or nothing was shown yet.
   std::string NothingShownNotice() const;

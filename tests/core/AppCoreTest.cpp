@@ -405,6 +405,22 @@ TEST_F(AppCoreTest, AMonitorPluggedInTakesTheNextPictureNotTheFirstOnesAgain) {
   EXPECT_EQ(changer.perMonitor.back(), (Set{"E", "A"}));
 }
 
+// The desktop's answer read after the change returned: told as a refusal of the change, the
+// notification once per kind.
+TEST_F(AppCoreTest, ARefusalToldLateReachesTheTooltipAndOneNotification) {
+  core.Pictures() = {"A", "B"};
+  core.SetWallpaper();
+  const DesktopRefusal silent{"sway-silent",
+                              "sway が時間内に応答しません。壁紙を設定できませんでした"};
+  core.DesktopRefused(silent);
+  EXPECT_EQ(core.TrayNotice(), silent.message);
+  EXPECT_EQ(core.TakeNotification(), silent.message);
+  core.DesktopRefused(silent);
+  EXPECT_EQ(core.TakeNotification(), std::nullopt);
+  core.SetWallpaper();
+  EXPECT_EQ(core.TrayNotice(), "");
+}
+
 // A refused change keeps the pictures the desktop still shows, with the option on as off, in
 // memory and in the file; the tooltip says why, and a notification says it once per kind.
 TEST_F(AppCoreTest, ARefusedChangeKeepsThePicturesShownAndTellsTheUserOnce) {
