@@ -126,8 +126,8 @@ check "a stale SWAYSOCK: 次画像 reaches the live sway" \
 check "SIGTERM ends the program" stop_program
 rm "$XDG_RUNTIME_DIR"/sway-ipc.*.sock
 check "no live sway anywhere: restarted all the same" start_program 4
-check "no live sway anywhere: the user is told, naming the socket" \
-  wait_for 5 grep -q "SWAYSOCK=/nonexistent/sway-ipc.sock）に接続できません" "$work/app.log"
+check "no live sway anywhere: the tooltip tells the user, naming the socket" \
+  wait_for 5 tooltip_says "SWAYSOCK=/nonexistent/sway-ipc.sock）に接続できません"
 check "SIGTERM ends the program" stop_program
 
 [ "$failures" -eq 0 ] || {

@@ -79,8 +79,8 @@ check "the program killed: no swaybg of its left behind" wait_for 5 gone
 PATH=/nonexistent "$exe" >>"$work/app.log" 2>&1 &
 app=$!
 pids+=("$app")
-check "no swaybg: the user is told" \
-  wait_for 10 grep -q "swaybg が見つかりません。壁紙を設定できません" "$work/app.log"
+told() { wait_for 10 registered 2 && wait_for 5 tooltip_says "$1"; }
+check "no swaybg: the tooltip tells the user" told "swaybg が見つかりません。壁紙を設定できません"
 check "no swaybg: the program runs on" kill -0 "$app"
 
 [ "$failures" -eq 0 ] || { echo "--- program"; cat "$work/app.log"; }
