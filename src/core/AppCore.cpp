@@ -418,16 +418,17 @@ void AppCore::TakePicturesForNewMonitors(int count) {
   for (int taken = 0; taken < n && static_cast<int>(shown.size()) < count; ++taken) {
     TakePictureAtPosition();
     if (settings_.CurrentPicture.empty()) break;
-    if (!changer_.WhyNotShowable(settings_.CurrentPicture))
+    if (!changer_.WhyNotShowable(settings_.CurrentPicture)) {
       shown.push_back(settings_.CurrentPicture);
+    }
   }
   settings_.CurrentPicture = primary;
   WriteIni();
 }
 
 void AppCore::MonitorsChanged() {
-  // The pictures of the last step are one fewer than the monitors now: without new ones the
-  // composer would give the new monitor the first one's picture again.
+  // The pictures of the last step are fewer than the monitors now: without new ones the
+  // composer would give a new monitor the first one's picture again.
   MonitorCount monitors;
   if (!settings_.CurrentPicture.empty() && PicturePerMonitor(monitors) &&
       !settings_.CurrentPictures.empty() &&

@@ -113,8 +113,7 @@ class AppCore {
   // next showable picture for each monitor in turn.
   void SetWallpaper();
   // The monitors changed: the pictures shown now are made again for the new layout, without a
-  // step of the rotation.
-  // A monitor plugged in takes the next picture of the rotation.
+  // step of the rotation; a monitor plugged in takes the next picture of the rotation.
   void MonitorsChanged();
   // The pictures shown now made again (a new layout, a new style), each monitor's own where
   // each has one.
