@@ -36,6 +36,7 @@
 #include "platform/system/Random.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/TerminationSignals.h"
+#include "platform/widget/WidgetScreens.h"
 #include "settings/UnitSettings.h"
 
 namespace tapestra {
@@ -247,6 +248,8 @@ int main(int argc, char* argv[]) {
   SystemClock clock;
   SystemRandom random;
   const std::unique_ptr<Desktop> desktop = CreateDesktopForSession();
+  // The widgets stand on the monitors the desktop knows, in its coordinates.
+  SetWidgetMonitors([&desktop] { return desktop->monitors(); });
   ComposerChanger changer(*desktop);
   // The picture library and the rotation's reading of it outlive every window that uses them.
   PictureDatabase library(PlatformPictureDatabaseOptions());
@@ -344,11 +347,13 @@ int main(int argc, char* argv[]) {
     MonitorWatch monitorWatch([&FormMain, &widgets, &desktop] {
       if (!desktop->refreshMonitors()) return;
       FormMain->core().MonitorsChanged();
+      WidgetMonitorsChanged();
       widgets.KeepOnScreens();
     });
     InstallTerminationHandler([&FormMain] { FormMain->ExitFromSignal(); });
     status = QApplication::exec();
   }
   FormMain->FormDestroy();
+  SetWidgetMonitors(nullptr);
   return status;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "exif/ExifData.h"
+#include "platform/picture/HeifReader.h"
 #include "platform/picture/PictureDecoder.h"
 #include "platform/system/FileBytes.h"
 #include "platform/system/MessageBox.h"
@@ -159,8 +160,12 @@ void TFormInfo::FillSteps(const std::string& CurrentPicture) {
   settings.TranscodeFm = "UTF8";
   settings.Ambiguous = true;
   std::vector<std::string> ExifStrings;
-  // Another kind of file gets a diagnosis, which is not shown.
-  if (AnalyzeExif(file.data.get(), file.size, settings, ExifStrings)) {
+  // Another kind of file gets a diagnosis, which is not shown; a HEIF photo's Exif block is
+  // shown as a JPEG's would be.
+  std::vector<std::uint8_t> tiff;
+  if (AnalyzeExif(file.data.get(), file.size, settings, ExifStrings) ||
+      (ReadHeifExif(file.data.get(), file.size, tiff) &&
+       AnalyzeExifTiff(tiff.data(), tiff.size(), settings, ExifStrings))) {
     ui_->MemoExif->setPlainText(DumpText(ExifStrings));
   }
 

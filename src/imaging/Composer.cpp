@@ -240,14 +240,17 @@ bool WallpaperComposer::HandOverFile(const std::string& FileName, const Bitmap24
   FileBytes head;
   constexpr std::uint64_t kHeadBytes = 64 * 1024;
   handedFile_ = FileName;
-  if (!ReadFileBytes(FileName, kHeadBytes, head) ||
-      ReadJpegOrientation(head.data.get(), head.size) == 1) {
+  if (!ReadFileBytes(FileName, kHeadBytes, head)) return desktop_.setWallpaper(FileName);
+  // Not every desktop reads HEIC, AVIF, JPEG XL or WebP: those go over as a decoded copy, as a
+  // photo stored sideways does.
+  const bool copyOnly = DesktopsMayNotRead(head.data.get(), head.size);
+  if (!copyOnly && ReadJpegOrientation(head.data.get(), head.size) == 1) {
     return desktop_.setWallpaper(FileName);
   }
   if (!bmp.empty()) return SaveAndSet(bmp);
   Bitmap24 upright;
   LoadPicture(FileName, upright);
-  if (upright.empty()) return desktop_.setWallpaper(FileName);
+  if (upright.empty()) return !copyOnly && desktop_.setWallpaper(FileName);
   return SaveAndSet(upright);
 }
 

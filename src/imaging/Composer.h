@@ -56,7 +56,8 @@ class WallpaperComposer {
   bool ChangeWallpapers(const std::vector<std::string>& files);
   // ChangeWallpaper for a file that exists and whose header a decoder reads; for any other the
   // desktop is not touched at all (a handed-over file would show as a blank desktop), and the
-  // result says why.
+  // result says why. A change that fails for a picture that then does not decode (damage
+  // behind a sound header) is Unreadable too, not Refused.
   ChangeResult ChangeWallpaperIfReadable(const std::string& FileName);
   // Missing or Unreadable for a file ChangeWallpaperIfReadable would not show; else nothing.
   static std::optional<ChangeResult> WhyNotShowable(const std::string& FileName);

@@ -38,7 +38,14 @@ run() {
   [ "$status" -eq "$expected" ] || echo "     tapestra $* ended with $status: $err"
   [ "$status" -eq "$expected" ]
 }
-running() { [ -n "$(ls "$XDG_RUNTIME_DIR"/*.socket 2>/dev/null)" ] && pgrep -f "^$exe\$" >/dev/null; }
+# The program's processes of this session only: other tests run the same program beside this one.
+ours() {
+  local p
+  for p in $(pgrep -f "^$exe\$"); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && echo "$p"
+  done
+}
+running() { [ -n "$(ls "$XDG_RUNTIME_DIR"/*.socket 2>/dev/null)" ] && [ -n "$(ours)" ]; }
 window_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 json_field() {  # json_field PYTHON-EXPRESSION: evaluated on the parsed --status --json as j
   python3 -c "import json,sys; j=json.loads(sys.stdin.read()); print($1)" <<<"$out"
@@ -103,10 +110,11 @@ write_rotation "$XDG_CONFIG_HOME" 0 0
 sed -i 's/^AutoChange=1/AutoChange=0/' "$ini"
 check "--next with nothing running ends with 0" run 0 --next
 check "  the program runs" running
-pids+=($(pgrep -f "^$exe\$"))
+pids+=($(ours))
 check "  and shows the first picture of the rotation" wait_for 5 shows 255,0,0
 check "--quit ends it again" run 0 --quit
-check "  and nothing runs" bash -c "! pgrep -f '^$exe\$' >/dev/null"
+nothing_runs() { [ -z "$(ours)" ]; }
+check "  and nothing runs" nothing_runs
 
 [ "$failures" -eq 0 ] || { echo "--- program"; cat "$work/app.log"; }
 echo "command line: $passes passed, $failures failed"

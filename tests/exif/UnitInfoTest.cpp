@@ -19,6 +19,9 @@
 #include "platform/system/MessageBox.h"
 #include "support/ExifFixtures.h"
 #include "support/OffscreenApp.h"
+#ifdef TAPESTRA_HEIF_TESTS
+#include "support/FormatFixtures.h"
+#endif
 #include "support/PictureFixtures.h"
 #include "support/TempDir.h"
 
@@ -124,6 +127,27 @@ TEST_F(InfoDialog, CameraJpegShowsSectionsAndTraceAsRead) {
   EXPECT_FALSE(Child<QPlainTextEdit>("MemoExif")->toPlainText().contains(QChar(0)));
   EXPECT_FALSE(Child<QLabel>("ImageThumbnail")->pixmap().isNull());
 }
+
+#ifdef TAPESTRA_HEIF_TESTS
+// A phone's HEIC photo: its Exif block shows as a JPEG's would, without a marker trace.
+TEST_F(InfoDialog, HeicPhotoShowsItsExifBlock) {
+  const test::CameraExif camera(false);
+  test::HeifOptions options;
+  options.exif = camera.tiff();
+  ASSERT_TRUE(dialog_->Fill(Write("phone.heic", test::EncodeHeif(test::Pattern(64, 48), options))));
+  EXPECT_FALSE(Child<QPlainTextEdit>("MemoExif")->isHidden());
+  const QStringList lines = Lines("MemoExif");
+  ASSERT_GT(lines.size(), 10);
+  EXPECT_EQ(lines[0], QStringLiteral("<< 0th IFD >>"));
+  EXPECT_TRUE(lines.contains(QStringLiteral("画像入力機器のメーカ名=Maker")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("<< Exif IFD >>")));
+  EXPECT_FALSE(lines.contains(QStringLiteral("--------------------")));
+  EXPECT_EQ(Child<QLabel>("ImageThumbnail")->pixmap().size(), QSize(105, 78));
+  // Without an Exif block there is nothing to show.
+  ASSERT_TRUE(dialog_->Fill(Write("plain.heic", test::EncodeHeif(test::Pattern(64, 48)))));
+  EXPECT_TRUE(Child<QPlainTextEdit>("MemoExif")->isHidden());
+}
+#endif
 
 // The heights are outer ones: once the window is framed (the offscreen platform draws a thin
 // frame) the frame comes off the client area. With the Exif text the laid-out 355 × 335 client

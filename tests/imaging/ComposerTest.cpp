@@ -261,6 +261,29 @@ TEST_F(ComposerFixture, OnlyAReadablePictureReachesTheDesktop) {
   EXPECT_EQ(desktop_.calls().size(), 2u);
 }
 
+// Damage behind a sound header shows only while decoding: such a picture is passed over as
+// unreadable, not taken for the desktop refusing pictures. A kind not every desktop reads
+// (WebP, HEIF, JPEG XL) is never handed over undecoded.
+TEST_F(ComposerFixture, DamagedPictureIsUnreadableNotRefused) {
+  test::Bytes jpeg = test::CompressJpeg(test::Pattern(64, 48));
+  jpeg.resize(jpeg.size() / 2);
+  const std::string cut = temp_.file("cut.jpg");
+  ASSERT_TRUE(test::WriteBytes(cut, jpeg));
+  UseStyle(6);
+  EXPECT_EQ(composer_.ChangeWallpaperIfReadable(cut), ChangeResult::Unreadable);
+
+  const std::string webp = temp_.file("web.webp");
+  ASSERT_TRUE(test::WriteFile(
+      webp, std::string("RIFF\x20\0\0\0WEBPVP8 \x14\0\0\0", 20) + std::string(20, '\x55')));
+  desktop_.clearCalls();
+  UseStyle(4);
+  EXPECT_EQ(composer_.ChangeWallpaperIfReadable(webp), ChangeResult::Unreadable);
+  for (const std::string& call : desktop_.calls()) EXPECT_NE(call, "wallpaper " + webp);
+
+  desktop_.setWallpaperResult(false);
+  EXPECT_EQ(composer_.ChangeWallpaperIfReadable(Picture(40, 30)), ChangeResult::Refused);
+}
+
 TEST_F(ComposerFixture, UnreadablePictureKeepsTheDesktopColour) {
   const std::string text = temp_.file("notes.png");
   std::ofstream(text) << "not a picture\n";

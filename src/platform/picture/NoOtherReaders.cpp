@@ -16,6 +16,10 @@ bool ReadFileSize(const std::string&, std::uint64_t, const std::string&, int&, i
   return false;
 }
 
+bool CanRead(const std::string&, const std::string&) {
+  return false;
+}
+
 bool ShrinkInto(Bitmap24& bmp, int maxWidth, int maxHeight) {
   return (maxWidth <= 0 || bmp.width() <= maxWidth) &&
          (maxHeight <= 0 || bmp.height() <= maxHeight);

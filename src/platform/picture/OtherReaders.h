@@ -34,6 +34,9 @@ bool ReadFile(const std::string& fileName, std::uint64_t fileBytes, const std::s
 // The picture's size as that reader tells it without decoding.
 bool ReadFileSize(const std::string& fileName, std::uint64_t fileBytes, const std::string& format,
                   int& width, int& height);
+// Whether the reader of that format (a file name extension) takes the file's content; false
+// for an empty format.
+bool CanRead(const std::string& fileName, const std::string& format);
 // Shrinks a picture we decoded ourselves into the box, smoothly; true when it already fits.
 bool ShrinkInto(Bitmap24& bmp, int maxWidth, int maxHeight);
 

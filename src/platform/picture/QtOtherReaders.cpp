@@ -143,6 +143,13 @@ bool ReadFileSize(const std::string& fileName, std::uint64_t fileBytes, const st
   return true;
 }
 
+bool CanRead(const std::string& fileName, const std::string& format) {
+  if (format.empty()) return false;
+  QImageReader reader(QString::fromStdString(fileName), QByteArray::fromStdString(format));
+  reader.setAutoDetectImageFormat(false);
+  return reader.canRead();
+}
+
 bool ShrinkInto(Bitmap24& bmp, int maxWidth, int maxHeight) {
   const QSize size(bmp.width(), bmp.height());
   const QSize fitted = FitInto(size, maxWidth, maxHeight);
