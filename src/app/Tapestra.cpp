@@ -265,6 +265,10 @@ int main(int argc, char* argv[]) {
   // configuration that the others rely on.
   auto FormMain = std::make_unique<TFormMain>(changer, widgets, clock, random);
   changer.bind(FormMain->core().settings());
+  // sway's answer and the portal's come after the change returned; the tray tells them at its
+  // next tick, as any refusal.
+  desktop->onLateRefusal(
+      [&FormMain](const DesktopRefusal& why) { FormMain->core().DesktopRefused(why); });
   // The lock screen follows the setting as it stands at each change.
   desktop->setLockScreenWanted([&FormMain] { return FormMain->core().settings().LockScreen; });
   FormMain->core().SetPowerSource(power.get());

@@ -77,6 +77,9 @@ class Desktop {
   // Why the last refused call was refused, and forgets it; an empty kind when no refusal was
   // recorded since the last call.
   DesktopRefusal takeRefusal();
+  // Where a refusal goes that is known only after the call returned true (sway's or the
+  // portal's answer, read later on the event loop). Without one it waits for takeRefusal.
+  void onLateRefusal(std::function<void(const DesktopRefusal&)> handler);
 
  protected:
   // The monitors as the display system reports them now.
@@ -84,12 +87,15 @@ class Desktop {
   // Records why a call is refused (the first of each kind also goes to standard error) and
   // returns false, for `return refuse(...)`.
   bool refuse(std::string kind, std::string message);
+  // refuse for an answer that came after the call returned: handed to the late handler.
+  void refuseLate(std::string kind, std::string message);
   bool lockScreenWanted() const { return lockScreenWanted_ && lockScreenWanted_(); }
 
  private:
   std::optional<std::vector<Monitor>> monitors_;
   DesktopRefusal refusal_;
   std::vector<std::string> toldKinds_;
+  std::function<void(const DesktopRefusal&)> lateRefusal_;
   std::function<bool()> lockScreenWanted_;
 };
 
