@@ -178,6 +178,27 @@ TEST_F(PortalDesktopTest, HandsThePrimaryMonitorsPictureToThePortal) {
   }
 }
 
+// The lock screen too, while it is wanted: the same request sets both.
+TEST_F(PortalDesktopTest, SetsTheLockScreenInTheSameRequestWhileWanted) {
+  TempDir dir;
+  const std::string photo = dir.write("a.jpg", "jpeg").string();
+  Desktop& portal = desktop();
+  EXPECT_TRUE(portal.setsLockScreen());
+  bool wanted = true;
+  portal.setLockScreenWanted([&wanted] { return wanted; });
+  ASSERT_TRUE(portal.setWallpaper(photo));
+  wanted = false;
+  ASSERT_TRUE(portal.setWallpaper(photo));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return portal_->calls().size() == 2; }));
+  std::vector<QString> setOn;
+  for (const QDBusMessage& call : portal_->calls()) {
+    setOn.push_back(qdbus_cast<QVariantMap>(call.arguments().value(2))
+                        .value(QStringLiteral("set-on"))
+                        .toString());
+  }
+  EXPECT_EQ(setOn, (std::vector<QString>{QStringLiteral("both"), QStringLiteral("background")}));
+}
+
 // The reply to the call is only the request's handle: granted, cancelled or unanswered is known
 // from its Response. Answered in order, so the granted request is heard before the others.
 TEST_F(PortalDesktopTest, TheOutcomeComesFromTheResponseSignal) {

@@ -17,7 +17,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <memory>
 
 #include "core/AppCore.h"
@@ -25,10 +24,13 @@
 #include "core/Fakes.h"
 #include "platform/system/DataFolder.h"
 #include "platform/system/PowerSource.h"
+#include "support/DesktopTestSupport.h"
 #include "support/TempDir.h"
 
 namespace tapestra {
 namespace {
+
+using test::ProcessEventsUntil;
 
 const QString kService = QStringLiteral("org.freedesktop.UPower");
 const QString kPath = QStringLiteral("/org/freedesktop/UPower");
@@ -143,16 +145,6 @@ class UPowerSourceTest : public ::testing::Test {
     return QDBusConnection::connectToBus(QString::fromLatin1(*address_), QStringLiteral("upower"));
   }
 
-  // Lets the event loop run until the condition holds (or a generous while has passed, for a
-  // failure instead of a hang); returns the condition.
-  static bool eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 500 && !condition(); ++i) {
-      QCoreApplication::processEvents();
-      QThread::msleep(10);
-    }
-    return condition();
-  }
-
   static test::TempDir* config_;
   static QProcess* bus_;
   static QByteArray* address_;
@@ -175,14 +167,14 @@ TEST_F(UPowerSourceTest, FollowsOnBatteryAsUPowerTellsIt) {
   // The first answer is there at once, for a change at start.
   EXPECT_TRUE(power->OnBattery());
   plug(false);
-  EXPECT_TRUE(eventually([&] { return !power->OnBattery(); }));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !power->OnBattery(); }));
   plug(true, true);
-  EXPECT_TRUE(eventually([&] { return power->OnBattery(); }));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return power->OnBattery(); }));
   // UPower gone: nobody tells, so not on battery; back again, asked at once.
   leave();
-  EXPECT_TRUE(eventually([&] { return !power->OnBattery(); }));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !power->OnBattery(); }));
   join(true);
-  EXPECT_TRUE(eventually([&] { return power->OnBattery(); }));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return power->OnBattery(); }));
 }
 
 // Hourly from 09:30 with PauseOnBattery, on battery at first: no timed change at 10:00, 次画像
@@ -218,11 +210,11 @@ TEST_F(UPowerSourceTest, TimedChangesWaitOnBatteryAndNextStillChanges) {
   core.PM_NextClick();
   EXPECT_EQ(changer.shown, Shown{"A"});
   plug(false);
-  ASSERT_TRUE(eventually([&] { return !power->OnBattery(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !power->OnBattery(); }));
   tickUntil(11, 30);
   EXPECT_EQ(changer.shown, (Shown{"A", "B"}));
   plug(true);
-  ASSERT_TRUE(eventually([&] { return power->OnBattery(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return power->OnBattery(); }));
   tickUntil(12, 30);
   EXPECT_EQ(changer.shown, (Shown{"A", "B"}));
 }
