@@ -82,7 +82,8 @@ LockShown KdeLockScreenFile(const std::string& file) {
     if (line.starts_with('[')) inGroup = line == kLockGroup;
     if (!inGroup) continue;
     for (auto [key, value] : {std::pair{"Image=", &shown.picture},
-                              {"FillMode=", &shown.placement}, {"Color=", &shown.colour}}) {
+                              {"FillMode=", &shown.placement},
+                              {"Color=", &shown.colour}}) {
       if (line.starts_with(key)) *value = line.substr(std::string(key).size());
     }
   }
@@ -91,13 +92,15 @@ LockShown KdeLockScreenFile(const std::string& file) {
 
 // The latest value kwriteconfig6 was given for each of the lock screen's keys.
 LockShown KdeLockScreenCalls(const FakeCommand& tool) {
-  const std::string head = "--file kscreenlockerrc --group Greeter --group Wallpaper --group "
-                           "org.kde.image --group General --key ";
+  const std::string head =
+      "--file kscreenlockerrc --group Greeter --group Wallpaper --group "
+      "org.kde.image --group General --key ";
   LockShown shown;
   for (const std::string& call : tool.calls()) {
     if (!call.starts_with(head)) continue;
     for (auto [key, value] : {std::pair{"Image ", &shown.picture},
-                              {"FillMode ", &shown.placement}, {"Color ", &shown.colour}}) {
+                              {"FillMode ", &shown.placement},
+                              {"Color ", &shown.colour}}) {
       const std::string rest = call.substr(head.size());
       if (rest.starts_with(key)) *value = rest.substr(std::string(key).size());
     }
