@@ -9,8 +9,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QProcess>
-#include <QThread>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +19,7 @@
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/desktop/RecordingDesktop.h"
 #include "support/DesktopTestSupport.h"
+#include "support/PrivateBus.h"
 #include "support/TempDir.h"
 
 namespace tapestra {
@@ -30,8 +29,10 @@ namespace fs = std::filesystem;
 
 using test::EnsureGuiApp;
 using test::FakeCommand;
+using test::PrivateBus;
 using test::ReadFile;
 using test::ScopedEnv;
+using test::StandInService;
 using test::TempDir;
 
 // The Plasma shell as far as the wallpaper goes: every script is run, in a thread of its own
@@ -112,41 +113,22 @@ LockShown KdeLockScreenCalls(const FakeCommand& tool) {
 class LockScreenTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    bus_ = new QProcess;
-    bus_->start(QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                 QStringLiteral("--print-address=1")});
-    if (!bus_->waitForStarted(5000)) return;
-    for (int i = 0; i < 100 && !bus_->canReadLine(); ++i) bus_->waitForReadyRead(100);
-    const QByteArray address = bus_->readLine().trimmed();
-    if (address.isEmpty()) return;
-    address_ = new ScopedEnv("DBUS_SESSION_BUS_ADDRESS", address.constData());
+    bus_ = new PrivateBus({QStringLiteral("--session")});
+    if (bus_->address().isEmpty()) return;
+    address_ = new ScopedEnv("DBUS_SESSION_BUS_ADDRESS", bus_->address().constData());
     gsettings_ = new ScopedEnv("GSETTINGS_BACKEND", "memory");
     EnsureGuiApp();
-    thread_ = new QThread;
-    thread_->start();
     shell_ = new FakePlasmaShell;
-    shell_->moveToThread(thread_);
-    QDBusConnection connection =
-        QDBusConnection::connectToBus(QString::fromLatin1(address), QStringLiteral("plasma"));
-    serving_ = connection.registerVirtualObject(QStringLiteral("/PlasmaShell"), shell_) &&
-               connection.registerService(QStringLiteral("org.kde.plasmashell"));
+    service_ = new StandInService(bus_->address(), QStringLiteral("org.kde.plasmashell"),
+                                  QStringLiteral("/PlasmaShell"), shell_);
+    serving_ = service_->join();
   }
   static void TearDownTestSuite() {
-    QDBusConnection::disconnectFromBus(QStringLiteral("plasma"));
-    if (thread_ != nullptr) {
-      thread_->quit();
-      thread_->wait();
-    }
+    delete service_;
     delete shell_;
-    delete thread_;
-    if (bus_->state() != QProcess::NotRunning) {
-      bus_->kill();
-      bus_->waitForFinished(5000);
-    }
-    delete bus_;
     delete gsettings_;
     delete address_;
+    delete bus_;
   }
 
   void SetUp() override {
@@ -154,10 +136,10 @@ class LockScreenTest : public ::testing::Test {
     ASSERT_TRUE(serving_);
   }
 
-  static inline QProcess* bus_ = nullptr;
+  static inline PrivateBus* bus_ = nullptr;
   static inline ScopedEnv* address_ = nullptr;
   static inline ScopedEnv* gsettings_ = nullptr;
-  static inline QThread* thread_ = nullptr;
+  static inline StandInService* service_ = nullptr;
   static inline FakePlasmaShell* shell_ = nullptr;
   static inline bool serving_ = false;
 };

@@ -10,14 +10,13 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QProcess>
 #include <QStringList>
-#include <QThread>
 #include <QVariantMap>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "core/AppCore.h"
 #include "core/DesktopWidgetsStub.h"
@@ -25,6 +24,7 @@
 #include "platform/system/DataFolder.h"
 #include "platform/system/PowerSource.h"
 #include "support/DesktopTestSupport.h"
+#include "support/PrivateBus.h"
 #include "support/TempDir.h"
 
 namespace tapestra {
@@ -81,50 +81,26 @@ class UPowerSourceTest : public ::testing::Test {
                            "    <allow receive_sender=\"*\"/>\n"
                            "  </policy>\n"
                            "</busconfig>\n";
-    bus_ = new QProcess;
-    bus_->start(QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--config-file=") + QString::fromStdString(file),
-                 QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!bus_->waitForStarted(5000)) return;
-    for (int i = 0; i < 100 && !bus_->canReadLine(); ++i) bus_->waitForReadyRead(100);
-    address_ = new QByteArray(bus_->readLine().trimmed());
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", address_->constData(), 1);
+    bus_ = new test::PrivateBus({QStringLiteral("--config-file=") + QString::fromStdString(file)});
+    if (bus_->address().isEmpty()) return;
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", bus_->address().constData(), 1);
   }
   static void TearDownTestSuite() {
-    QDBusConnection::disconnectFromBus(QStringLiteral("upower"));
-    if (bus_ != nullptr) {
-      bus_->kill();
-      bus_->waitForFinished(5000);
-    }
     delete bus_;
-    delete address_;
     delete config_;
   }
 
   void SetUp() override {
-    if (address_ == nullptr || address_->isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
-    thread_.start();
-    upower_.moveToThread(&thread_);
-  }
-  void TearDown() override {
-    leave();
-    thread_.quit();
-    thread_.wait();
+    if (bus_->address().isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
+    service_.emplace(bus_->address(), kService, kPath, &upower_);
   }
 
   // UPower comes on the bus with OnBattery as given.
   void join(bool onBattery) {
     upower_.onBattery = onBattery;
-    QDBusConnection connection = upowerConnection();
-    ASSERT_TRUE(connection.registerVirtualObject(kPath, &upower_));
-    ASSERT_TRUE(connection.registerService(kService));
+    ASSERT_TRUE(service_->join());
   }
-  void leave() {
-    if (address_ == nullptr || address_->isEmpty()) return;
-    QDBusConnection connection = upowerConnection();
-    connection.unregisterService(kService);
-    connection.unregisterObject(kPath);
-  }
+  void leave() { service_->leave(); }
   // Plugged in or out, told as UPower tells it: the new value, or only that it changed.
   void plug(bool onBattery, bool invalidateOnly = false) {
     upower_.onBattery = onBattery;
@@ -138,23 +114,14 @@ class UPowerSourceTest : public ::testing::Test {
       changed.insert(QStringLiteral("OnBattery"), onBattery);
     }
     signal << kService << changed << invalidated;
-    upowerConnection().send(signal);
+    service_->connection().send(signal);
   }
 
-  static QDBusConnection upowerConnection() {
-    return QDBusConnection::connectToBus(QString::fromLatin1(*address_), QStringLiteral("upower"));
-  }
-
-  static test::TempDir* config_;
-  static QProcess* bus_;
-  static QByteArray* address_;
-  QThread thread_;
+  static inline test::TempDir* config_ = nullptr;
+  static inline test::PrivateBus* bus_ = nullptr;
   FakeUPower upower_;
+  std::optional<test::StandInService> service_;
 };
-
-test::TempDir* UPowerSourceTest::config_ = nullptr;
-QProcess* UPowerSourceTest::bus_ = nullptr;
-QByteArray* UPowerSourceTest::address_ = nullptr;
 
 TEST_F(UPowerSourceTest, WithoutUPowerNeverOnBattery) {
   const std::unique_ptr<PowerSource> power = CreateSystemPowerSource();
