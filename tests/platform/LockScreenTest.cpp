@@ -229,6 +229,23 @@ TEST_F(LockScreenTest, EachBackendShowsTheWallpaperItTookOnTheLockScreen) {
   }
 }
 
+// Plasma's desktops each take their monitor's picture; its lock screen the primary monitor's.
+TEST_F(LockScreenTest, KdeLockScreenTakesThePrimaryMonitorsPicture) {
+  TempDir data, config, emptyBin;
+  ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
+  ScopedEnv path("PATH", emptyBin.path().c_str());
+  const std::string left = data.write("left.jpg", "jpeg").string();
+  const std::string right = data.write("right.jpg", "jpeg").string();
+  auto desktop = CreateKdeDesktop();
+  desktop->setLockScreenWanted([] { return true; });
+  const Monitor a{"A", {0, 0, 10, 10}, {10, 10}, 1.0, false};
+  const Monitor b{"B", {10, 0, 10, 10}, {10, 10}, 1.0, true};
+  ASSERT_TRUE(desktop->setMonitorWallpapers(
+      {{a, left, 6, 0, MakeColor(255, 0, 0)}, {b, right, 10, 0, MakeColor(0, 0, 255)}}, ""));
+  EXPECT_EQ(KdeLockScreenFile(config.file("kscreenlockerrc")),
+            (LockShown{FileUri(right), "2", "#0000ff"}));
+}
+
 // Desktops without a lock-screen picture of their own that a program may set say so, and are
 // never asked.
 TEST_F(LockScreenTest, OtherDesktopsHaveNoLockScreenToSet) {

@@ -18,8 +18,9 @@ namespace tapestra::test {
 class PrivateBus {
  public:
   explicit PrivateBus(const QStringList& args) {
-    daemon_.start(QStringLiteral("dbus-daemon"),
-                  args + QStringList{QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    daemon_.start(
+        QStringLiteral("dbus-daemon"),
+        args + QStringList{QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!daemon_.waitForStarted(5000)) return;
     for (int i = 0; i < 100 && !daemon_.canReadLine(); ++i) daemon_.waitForReadyRead(100);
     address_ = daemon_.readLine().trimmed();
