@@ -30,6 +30,13 @@ fi
 "$wineserver" -p 2>/dev/null || true
 trap '"$wineserver" -k || true' EXIT
 "$wine" wineboot </dev/null >/dev/null 2>&1
+# Windows (the session-end window's) need a graphics driver: without an X display, Wine's
+# null driver, which keeps them in the server.
+if [ -z "${DISPLAY:-}" ]; then
+  "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+else
+  "$wine" reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f >/dev/null 2>&1 || true
+fi
 
 status=0
 ctest --test-dir build-windows --output-on-failure -j "$(nproc)" || status=1
