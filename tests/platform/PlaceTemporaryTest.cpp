@@ -1,10 +1,10 @@
 // Putting a written temporary in a file's place when the system's steps fail, the old file's
 // content or the new one lost in none of the cases.
-#include "platform/system/PlaceTemporary.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/system/PlaceTemporary.h"
 
 namespace tapestra {
 namespace {
@@ -74,16 +74,14 @@ TEST_P(PlaceTemporaryTest, NoContentIsLost) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, PlaceTemporaryTest,
-    ::testing::Values(Case{"Replaced", true, true, false, false, "target", false},
-                      Case{"RenamedAfterAFailedReplacement", true, false, false, true, "target",
-                           false},
-                      Case{"RenamedAfterAReplacementThatLostTheFile", true, false, true, true,
-                           "target", false},
-                      Case{"FirstFileRenamed", false, false, false, true, "target", false},
-                      Case{"NothingWorksOldFileUntouched", true, false, false, false, "", true},
-                      Case{"NothingWorksOldFileLostNewOneKept", true, false, true, false, "kept",
-                           false},
-                      Case{"FirstFileNotWritten", false, false, false, false, "", false}),
+    ::testing::Values(
+        Case{"Replaced", true, true, false, false, "target", false},
+        Case{"RenamedAfterAFailedReplacement", true, false, false, true, "target", false},
+        Case{"RenamedAfterAReplacementThatLostTheFile", true, false, true, true, "target", false},
+        Case{"FirstFileRenamed", false, false, false, true, "target", false},
+        Case{"NothingWorksOldFileUntouched", true, false, false, false, "", true},
+        Case{"NothingWorksOldFileLostNewOneKept", true, false, true, false, "kept", false},
+        Case{"FirstFileNotWritten", false, false, false, false, "", false}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/picture/PictureDecoder.h"
 #include "platform/system/DataFolder.h"
+#include "platform/system/Utf8Path.h"
 
 namespace tapestra {
 
@@ -158,7 +159,7 @@ fs::path FreshName(const fs::path& dir, const std::string& prefix) {
   fs::path file;
   std::error_code ec;
   do {
-    file = dir / (prefix + std::to_string(n++) + ".bmp");
+    file = dir / Utf8Path(prefix + std::to_string(n++) + ".bmp");
   } while (fs::exists(file, ec));
   return file;
 }
@@ -175,11 +176,11 @@ std::vector<std::string> WriteFreshPictures(const std::vector<Bitmap24>& picture
   PrepareDataFolder(dir);
   std::vector<std::string> files;
   for (const Bitmap24& picture : pictures) {
-    const std::string file = FreshName(dir, prefix).string();
+    const std::string file = PathUtf8(FreshName(Utf8Path(dir), prefix));
     if (!SaveBmp24(picture, file)) {
       for (const std::string& written : files) {
         std::error_code ignored;
-        fs::remove(written, ignored);
+        fs::remove(Utf8Path(written), ignored);
       }
       return {};
     }
@@ -190,10 +191,10 @@ std::vector<std::string> WriteFreshPictures(const std::vector<Bitmap24>& picture
 
 void RemoveFreshPictures(const std::string& prefix, const std::vector<std::string>& keep) {
   std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(PicturesFolder(), ec)) {
-    const std::string name = e.path().filename().string();
+  for (const fs::directory_entry& e : fs::directory_iterator(Utf8Path(PicturesFolder()), ec)) {
+    const std::string name = PathUtf8(e.path().filename());
     if (name.starts_with(prefix) && name.ends_with(".bmp") &&
-        std::find(keep.begin(), keep.end(), e.path().string()) == keep.end()) {
+        std::find(keep.begin(), keep.end(), PathUtf8(e.path())) == keep.end()) {
       std::error_code ignored;
       fs::remove(e.path(), ignored);
     }
