@@ -263,7 +263,8 @@ int main(int argc, char* argv[]) {
       FormMain->core().MonitorsChanged();
       widgets.KeepOnScreens();
     });
-    InstallTerminationHandler([&FormMain] { FormMain->ExitFromSignal(); });
+    InstallTerminationHandler([&FormMain] { FormMain->ExitFromSignal(); },
+                              [&FormMain] { FormMain->SaveSettings(); });
     status = QApplication::exec();
   }
   FormMain->FormDestroy();

@@ -10,7 +10,7 @@
 int main() {
   tapestra::NamedMutex instance("8E3F1C2A-5B7D-4E9A-9C61-2F4B8D0A7E35");
   if (!instance.acquire()) return 0;
-  tapestra::SessionEndWindow session({{}, [] { PostQuitMessage(0); }});
+  tapestra::SessionEndWindow session({{}, [] { PostQuitMessage(0); }, {}});
   if (session.window() == nullptr) return 1;
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);

@@ -164,8 +164,8 @@ TEST(NamedMutexTest, SecondProcessEndsWhileTheFirstRuns) {
 // finds it: the question saves and keeps running, a cancelled end changes nothing, the real end
 // (or the installer's request) runs the exit once and before the message is answered.
 TEST(SessionEndWindowTest, SavesAtTheQuestionAndEndsOnlyWhenTheSessionEnds) {
-  int saves = 0, ends = 0;
-  SessionEndWindow session({[&] { ++saves; }, [&] { ++ends; }});
+  int saves = 0, ends = 0, resumes = 0;
+  SessionEndWindow session({[&] { ++saves; }, [&] { ++ends; }, [&] { ++resumes; }});
   const HWND found = FindWindowW(SessionEndWindow::kClassName, nullptr);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found, static_cast<HWND>(session.window()));
@@ -174,6 +174,7 @@ TEST(SessionEndWindowTest, SavesAtTheQuestionAndEndsOnlyWhenTheSessionEnds) {
   EXPECT_EQ(saves, 1);
   SendMessageW(found, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
   EXPECT_EQ(ends, 0);
+  EXPECT_EQ(resumes, 1);
 
   SendMessageW(found, WM_QUERYENDSESSION, 0, 0);
   SendMessageW(found, WM_ENDSESSION, TRUE, 0);
@@ -185,7 +186,7 @@ TEST(SessionEndWindowTest, SavesAtTheQuestionAndEndsOnlyWhenTheSessionEnds) {
 
 TEST(SessionEndWindowTest, InstallerRequestEnds) {
   int ends = 0;
-  SessionEndWindow session({{}, [&] { ++ends; }});
+  SessionEndWindow session({{}, [&] { ++ends; }, {}});
   ASSERT_NE(session.window(), nullptr);
   SendMessageW(static_cast<HWND>(session.window()), WM_CLOSE, 0, 0);
   EXPECT_EQ(ends, 1);

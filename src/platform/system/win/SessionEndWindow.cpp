@@ -16,7 +16,11 @@ struct SessionEndMessages {
         return TRUE;
       case WM_ENDSESSION:
         // FALSE: someone cancelled the log-off; we saved at the question and simply go on.
-        if (wParam != FALSE) End(*self);
+        if (wParam != FALSE) {
+          End(*self);
+        } else if (self->handlers_.resumed) {
+          self->handlers_.resumed();
+        }
         return 0;
       case WM_CLOSE:
         End(*self);

@@ -19,6 +19,8 @@ class SessionEndWindow {
     // The session ends (or the installer asks us to end): the normal exit, done before this
     // returns, as the system may end the process as soon as the message is answered.
     std::function<void()> end;
+    // The end was cancelled after all: the session goes on.
+    std::function<void()> resumed;
   };
 
   explicit SessionEndWindow(Handlers handlers);
