@@ -1,16 +1,15 @@
 // A picture per monitor on Windows through a recording double of the per-monitor wallpaper
 // interface: the monitors as the system reports them at 100 to 200 % with negative origins,
 // which of the interface's monitors shows which of ours, and what is handed over.
-#include "platform/desktop/win/PerMonitorWallpaper.h"
-
 #include <gtest/gtest.h>
-
-#include "platform/PerMonitorDoubles.h"
 
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/PerMonitorDoubles.h"
+#include "platform/desktop/win/PerMonitorWallpaper.h"
 
 namespace tapestra {
 namespace {
@@ -112,9 +111,8 @@ Monitor At(const char* name, Rect geometry) {
 TEST(PerMonitorWallpaper, MatchesByRectangleAndDevicePath) {
   const Monitor left = At("\\\\.\\DISPLAY1", {-1280, 0, 1280, 1024});
   const Monitor right = At("\\\\.\\DISPLAY2", {0, 0, 1280, 1024});
-  const std::vector<ApiMonitor> attached{{"A", {-1280, 0, 1280, 1024}},
-                                         {"B", {0, 0, 1280, 1024}},
-                                         {"C", {0, 0, 1280, 1024}}};
+  const std::vector<ApiMonitor> attached{
+      {"A", {-1280, 0, 1280, 1024}}, {"B", {0, 0, 1280, 1024}}, {"C", {0, 0, 1280, 1024}}};
   using Shown = std::vector<std::vector<std::string>>;
   EXPECT_EQ(MatchMonitors({left, right}, attached, {}), (Shown{{"A"}, {"B", "C"}}));
   EXPECT_EQ(MatchMonitors({left, right}, attached, {{right.name, "c"}}), (Shown{{"A"}, {"C"}}));
@@ -141,8 +139,8 @@ TEST(PerMonitorWallpaper, RefusesWhatItCannotHandOver) {
                         Case{"a wallpaper refused", false, false, false, true, true}}) {
     SCOPED_TRACE(c.what);
     RecordingApi api;
-    api.known = {{"P", primary.geometry}, {"Q", c.secondMissing ? std::nullopt
-                                                                : std::optional(other.geometry)}};
+    api.known = {{"P", primary.geometry},
+                 {"Q", c.secondMissing ? std::nullopt : std::optional(other.geometry)}};
     api.countFails = c.countFails;
     api.refusesWallpaper = c.refusesWallpaper;
     RecordingPictures pictures;

@@ -1,14 +1,13 @@
 // The pictures the Windows desktop is handed, painted for real: each monitor's own at its pixels,
 // and the spanned one at one pixel a desktop coordinate, monitors at mixed scales with negative
 // origins as Windows reports them.
-#include "platform/desktop/win/QtWallpaperPictures.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "platform/desktop/win/QtWallpaperPictures.h"
 #include "platform/picture/PictureDecoder.h"
 #include "support/TempDir.h"
 
@@ -60,8 +59,9 @@ class QtWallpaperPicturesTest : public ::testing::Test {
 
 // Stretched red on the left monitor; blue fitted (1920 × 960) between green bars on the primary.
 TEST_F(QtWallpaperPicturesTest, EachMonitorsPictureAtItsPixels) {
-  const std::vector<MonitorWallpaper> wallpapers{{left_, solid("red.bmp", kRed), 2, 0, kGrey},
-                                                 {primary_, solid("blue.bmp", kBlue), 6, 0, kGreen}};
+  const std::vector<MonitorWallpaper> wallpapers{
+      {left_, solid("red.bmp", kRed), 2, 0, kGrey},
+      {primary_, solid("blue.bmp", kBlue), 6, 0, kGreen}};
   const std::vector<std::string> files = pictures_.monitorPictures(wallpapers);
   ASSERT_EQ(files.size(), 2u);
   const Bitmap24 l = Load(files[0]), p = Load(files[1]);

@@ -86,23 +86,32 @@ void PictureFileDialog::showPreview(const QString& path) {
   preview_->setImage(ToImage(bmp));
 }
 
+namespace {
+
+// The chosen files as the system writes paths (backslashes on Windows), as the program's own
+// paths are: one file is one string in the library and the configuration.
+QStringList ChosenFiles(const PictureFileDialog& dialog) {
+  QStringList files = dialog.selectedFiles();
+  for (QString& file : files) file = QDir::toNativeSeparators(file);
+  if (!files.isEmpty()) RememberPictureFolder(files.first());
+  return files;
+}
+
+}  // namespace
+
 QString ChoosePictureFile(QWidget* parent, const QString& currentPicture) {
   PictureFileDialog dialog(parent, false);
   dialog.setDirectory(PictureDialogFolder(currentPicture));
   if (dialog.exec() != QDialog::Accepted) return {};
-  const QStringList files = dialog.selectedFiles();
-  if (files.isEmpty()) return {};
-  RememberPictureFolder(files.first());
-  return files.first();
+  const QStringList files = ChosenFiles(dialog);
+  return files.isEmpty() ? QString() : files.first();
 }
 
 QStringList ChoosePictureFiles(QWidget* parent) {
   PictureFileDialog dialog(parent, true);
   dialog.setDirectory(PictureDialogFolder(QString()));
   if (dialog.exec() != QDialog::Accepted) return {};
-  const QStringList files = dialog.selectedFiles();
-  if (!files.isEmpty()) RememberPictureFolder(files.first());
-  return files;
+  return ChosenFiles(dialog);
 }
 
 }  // namespace tapestra

@@ -72,8 +72,8 @@ class ComDesktopWallpaper final : public MonitorWallpaperApi {
   }
 
   bool setPosition(DesktopPosition position) override {
-    return SUCCEEDED(
-        wallpaper_->SetPosition(static_cast<DESKTOP_WALLPAPER_POSITION>(static_cast<int>(position))));
+    return SUCCEEDED(wallpaper_->SetPosition(
+        static_cast<DESKTOP_WALLPAPER_POSITION>(static_cast<int>(position))));
   }
 
  private:

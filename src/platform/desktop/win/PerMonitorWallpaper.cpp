@@ -38,7 +38,8 @@ std::optional<std::vector<std::vector<std::string>>> MatchMonitors(
     std::vector<std::string> paths;
     for (const ApiMonitor& a : attached) {
       if (a.rect != m.geometry) continue;
-      if (known != devicePaths.end() && !known->second.empty() && !SameText(known->second, a.path)) {
+      if (known != devicePaths.end() && !known->second.empty() &&
+          !SameText(known->second, a.path)) {
         continue;
       }
       paths.push_back(a.path);
