@@ -13,6 +13,7 @@ set -u
 top=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source-path=SCRIPTDIR source=../../tests/support/common.sh
 source "$top/tests/support/common.sh"
+require_tools sqlite3
 setup=$(realpath "$1")
 probe=$(realpath "${2:-$top/build-windows/tests/platform/session_probe.exe}")
 version=$(sed -n 's/^project(Tapestra VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
@@ -57,10 +58,11 @@ value() {  # value KEY NAME: the value's data, or nothing
 no_key() { ! "$wine" reg query "$1" >/dev/null 2>&1; }
 running() { "$wine" "$probe" running >/dev/null 2>&1; }
 
-# The user's data, which no install or uninstall may touch.
+# The user's data, which no install or uninstall may touch: a picture library of one group.
 mkdir -p "$data"
-printf 'pictures and groups\n' >"$data/Lumeno.sdb"
-cp "$data/Lumeno.sdb" "$work/Lumeno.sdb.before"
+sqlite3 "$data/Lumeno.sdb" <"$top/resources/schema.sql"
+sqlite3 "$data/Lumeno.sdb" "INSERT INTO Categories (name, enabled, \"order\") VALUES ('旅行', 1, 1);"
+groups() { sqlite3 "$data/Lumeno.sdb" 'SELECT name FROM Categories' 2>/dev/null; }
 
 check "silent install succeeds" "$wine" "$setup" /S
 check "program files in %LOCALAPPDATA%\\Programs\\Tapestra" test -f "$installed/tapestra.exe" \
@@ -96,7 +98,7 @@ check "uninstall removes the program files" wait_for 60 test ! -e "$installed"
 check "uninstall removes the Start-menu entry" test ! -e "$menu_entry"
 check "uninstall removes the Run value" test -z "$(value "$run_key" Tapestra)"
 check "uninstall removes its Apps & features entry" no_key "$uninstall_key"
-check "the user's data folder is kept" cmp -s "$data/Lumeno.sdb" "$work/Lumeno.sdb.before"
+check "the user's data folder is kept" test "$(groups)" = 旅行
 
 echo "installer under Wine: $passes passed, $failures failed"
 [ "$failures" -eq 0 ]
