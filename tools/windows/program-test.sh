@@ -12,6 +12,7 @@
 #     keeps the current picture, and a real log-off ends it and saves;
 #   - the installer's silent install, upgrade and uninstall (tools/windows/installer-test.sh) with
 #     the real program;
+#   - at 150 % the calendar and the composition are in physical pixels;
 #   - with two monitors (Xephyr with two Xinerama heads) and a picture per monitor, the spanned
 #     picture has each monitor's picture in its rectangle.
 #
@@ -151,6 +152,7 @@ desktop_value() {
     sed -n "s/^\"$1\"=\"\(.*\)\"\$/\1/p" | sed 's/\\\\/\\/g'
 }
 wallpaper_is() { [ "$(desktop_value Wallpaper)" = "$1" ]; }
+style_is() { [ "$(desktop_value WallpaperStyle)" = "$1" ]; }
 
 # The tray icon: Wine's explorer docks it into the tray as a small window of its own.
 icon=
@@ -363,6 +365,36 @@ echo "--- installer"
 check "installer: install, upgrade over a running copy, uninstall" \
   bash "$top/tools/windows/installer-test.sh" "$setup" "$probe"
 
+# At 150 % (144 DPI) the monitor reports its scale beside its physical pixels: the calendar
+# stays where its pixels say, and the blurred-margin style composes the whole screen at its
+# pixels, 1024 × 768 (neither scaled up by 1.5 nor down to 683 × 512).
+echo "--- 150 %"
+new_prefix wine-150
+$wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+$wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+/usr/lib/wine/wineserver -w
+folder=$(unix_path "$appdata\\ZENTRO\\Tapestra")
+mkdir -p "$folder" "$WINEPREFIX/drive_c/pictures"
+cp "$work/wine/drive_c/pictures/p0.png" "$WINEPREFIX/drive_c/pictures/"
+sqlite3 "$folder/Lumeno.sdb" <"$top/resources/schema.sql"
+sqlite3 "$folder/Lumeno.sdb" "INSERT INTO Categories (name, enabled, \"order\") VALUES ('旅行', 1, 1);
+  INSERT INTO Pictures (path, enabled, \"order\", category_id) VALUES ('C:\\pictures\\p0.png', 1, 1, 1);"
+printf '[Main]\nAutoChange=1\nShowCalendar=1\n[Auto]\nCategory=旅行\nSequential=1\nRandom=0\nChangeOS=1\n[Settings]\nWallpaperStyleNo=6\n[Calendar]\nLeft=40\nTop=430\nWidth=320\nHeight=240\n' \
+  >"$folder/tapestra.ini"
+(cd "$dist" && exec $wine tapestra.exe) >"$work/150.log" 2>&1 &
+app=$!
+pids+=("$app")
+check "150 %: the blurred-margin style composed" wait_for 30 style_is 0
+composed=$(unix_path "$(desktop_value Wallpaper)")
+check "150 %: composed at the screen's physical pixels ($(/usr/bin/identify -format '%wx%h' "$composed" 2>/dev/null))" \
+  test "$(/usr/bin/identify -format '%wx%h' "$composed" 2>/dev/null)" = 1024x768
+check "150 %: calendar shown" wait_for 10 bash -c '[ -n "$(xdotool search --onlyvisible --name "^FormCalendar\$")" ]'
+calendar=$(widget FormCalendar)
+check "150 %: calendar at its saved place in physical pixels ($(geometry "$calendar"))" \
+  test "$(geometry "$calendar")" = "40 430 320 240"
+shot 08-150-percent
+$wine wineserver -k >/dev/null 2>&1 || /usr/lib/wine/wineserver -k 2>/dev/null
+
 # Two monitors: Xephyr with two Xinerama heads side by side and no RandR, which Wine then reports
 # as two monitors; a picture per monitor. Wine has no per-monitor wallpaper interface: the
 # spanned picture of both, each monitor's share in its rectangle, the space below the smaller
@@ -387,7 +419,6 @@ printf '[Main]\nAutoChange=1\n[Auto]\nCategory=二画面\nSequential=1\nRandom=0
   >"$folder/tapestra.ini"
 (cd "$dist" && exec $wine tapestra.exe) >"$work/two-monitors.log" 2>&1 &
 pids+=($!)
-style_is() { [ "$(desktop_value WallpaperStyle)" = "$1" ]; }
 check "two monitors: the spanned style (22)" wait_for 30 style_is 22
 span=$(unix_path "$(desktop_value Wallpaper)")
 colour_at() { /usr/bin/convert "${span}[1x1+$1+$2]" -depth 8 txt:- 2>/dev/null | sed -n 's/.*#\([0-9A-F]\{6\}\).*/\1/p'; }
