@@ -48,11 +48,12 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TAPESTRA_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAPESTRA_MAINTAINER}")
 # Library dependencies come from the built binary.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt's Wayland platform plug-in is loaded at run time, so shlibdeps cannot see it: without it the
-# program would run through Xwayland in a Wayland session.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland")
-# Japanese captions need a Japanese font; more picture formats come from Qt's plug-ins.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-ipafont-gothic, qt6-image-formats-plugins")
+# Qt's plug-ins are loaded at run time, so shlibdeps cannot see them: without the Wayland one the
+# program would run through Xwayland in a Wayland session, without the image formats one it
+# would read no WebP. (libheif and libjxl are linked, and shlibdeps finds them.)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland, qt6-image-formats-plugins")
+# Japanese captions need a Japanese font.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-ipafont-gothic")
 # GNOME shows tray icons only with this extension.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-shell-extension-appindicator")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${tapestra_deb}/conffiles)

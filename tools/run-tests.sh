@@ -14,16 +14,19 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPESTRA_W
 cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 
-# A short libFuzzer run of every parser of outside data (INI, BMP, any picture file, Exif).
+# A short libFuzzer run of every parser of outside data (INI, BMP, any picture file, Exif,
+# the request line a later start sends, HEIF and AVIF, JPEG XL, WebP).
 if [ "${TAPESTRA_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
-  fuzzers="fuzz_ini_file fuzz_bmp_reader fuzz_load_picture fuzz_hands_data fuzz_exif"
+  fuzzers="fuzz_ini_file fuzz_bmp_reader fuzz_load_picture fuzz_hands_data fuzz_exif
+    fuzz_remote_request fuzz_heif_reader fuzz_jxl_reader fuzz_webp"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTAPESTRA_FUZZ=ON -DTAPESTRA_BUILD_BENCH=OFF
   # shellcheck disable=SC2086
   cmake --build build-fuzz -j "$jobs" --target $fuzzers
   for fuzzer in $fuzzers; do
     mkdir -p "build-fuzz/corpus/$fuzzer"
-    "build-fuzz/tests/fuzz/$fuzzer" -max_total_time="${TAPESTRA_FUZZ_SECONDS:-15}" \
+    LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0" \
+      "build-fuzz/tests/fuzz/$fuzzer" -max_total_time="${TAPESTRA_FUZZ_SECONDS:-15}" \
       -artifact_prefix="build-fuzz/" "build-fuzz/corpus/$fuzzer" 2>&1 | tail -n 1
   done
 fi

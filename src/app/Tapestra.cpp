@@ -1,14 +1,21 @@
 // The program entry: single instance, the windows in their creation order, the message loop.
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <cstdlib>
+#include <functional>
+#include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/RemoteControl.h"
 #include "app/UnitMain.h"
 #include "calendar/UnitCalendar.h"
 #include "calendar/UnitCalendarTransparent.h"
 #include "clock/UnitClock.h"
 #include "clock/UnitClockTransparent.h"
+#include "core/ChangeHook.h"
 #include "core/DesktopWidgetsHub.h"
 #include "exif/UnitInfo.h"
 #include "imaging/ColorAnalysis.h"
@@ -23,10 +30,14 @@
 #include "platform/qt/MonitorWatch.h"
 #include "platform/qt/QtPlatformChoice.h"
 #include "platform/qt/QtTranslations.h"
+#include "platform/system/CallerConsole.h"
+#include "platform/system/ChildProcess.h"
 #include "platform/system/Clock.h"
+#include "platform/system/CommandLine.h"
 #include "platform/system/Random.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/TerminationSignals.h"
+#include "platform/widget/WidgetScreens.h"
 #include "settings/UnitSettings.h"
 
 namespace tapestra {
@@ -40,10 +51,13 @@ class ComposerChanger final : public WallpaperChanger {
   explicit ComposerChanger(Desktop& desktop) : desktop_(desktop) {}
   void bind(Settings& settings) {
     composer_ = std::make_unique<WallpaperComposer>(settings, desktop_);
+    composer_->SweepLeftovers();
   }
   ChangeResult ChangeWallpaper(const std::string& fileName) override {
-    return composer_ != nullptr ? composer_->ChangeWallpaperIfReadable(fileName)
-                                : ChangeResult::Refused;
+    if (composer_ == nullptr) return ChangeResult::Refused;
+    const ChangeResult result = composer_->ChangeWallpaperIfReadable(fileName);
+    if (result == ChangeResult::Changed) took(fileName);
+    return result;
   }
   MonitorCount Monitors() override {
     const std::vector<Monitor> monitors = InReadingOrder(desktop_.monitors());
@@ -51,19 +65,32 @@ class ComposerChanger final : public WallpaperChanger {
     if (primary == nullptr) return {};
     return {static_cast<int>(monitors.size()), static_cast<int>(primary - monitors.data())};
   }
+  bool ShowsPicturePerMonitor() override { return desktop_.showsPicturePerMonitor(); }
   std::optional<ChangeResult> WhyNotShowable(const std::string& fileName) override {
     return WallpaperComposer::WhyNotShowable(fileName);
   }
   ChangeResult ChangeWallpapers(const std::vector<std::string>& files) override {
     if (composer_ == nullptr) return ChangeResult::Refused;
-    return composer_->ChangeWallpapers(files) ? ChangeResult::Changed : ChangeResult::Refused;
+    if (!composer_->ChangeWallpapers(files)) {
+      return composer_->LastPictureUndecodable() ? ChangeResult::Unreadable : ChangeResult::Refused;
+    }
+    took(files[static_cast<std::size_t>(Monitors().primary) % files.size()]);
+    return ChangeResult::Changed;
   }
   DesktopRefusal TakeRefusal() override { return desktop_.takeRefusal(); }
   void ChangeBackground(TColor colour) {
     if (composer_ != nullptr) composer_->ChangeBackground(colour);
   }
+  // Told of every change the desktop took: a new picture, a new style, a monitor change.
+  std::function<void(const TakenChange&)> onTaken;
 
  private:
+  void took(const std::string& picture) {
+    if (!onTaken) return;
+    const Monitor* primary = PrimaryMonitor(desktop_.monitors());
+    onTaken({picture, composer_->HandedFile(), primary != nullptr ? primary->name : ""});
+  }
+
   Desktop& desktop_;
   std::unique_ptr<WallpaperComposer> composer_;
 };
@@ -91,16 +118,26 @@ class ClockWindowAdapter final : public ClockWindow {
 // What the display settings dialog changes outside the settings model.
 class ProgramSettingsEffects final : public SettingsEffects {
  public:
-  ProgramSettingsEffects(ComposerChanger& changer, Desktop& desktop, DesktopWidgets& widgets,
-                         const MenuState& menu, TFormCalendar& calendar, TFormClock& clock)
-      : changer_(changer),
+  ProgramSettingsEffects(AppCore& core, ComposerChanger& changer, Desktop& desktop,
+                         DesktopWidgets& widgets, const MenuState& menu, TFormCalendar& calendar,
+                         TFormClock& clock)
+      : core_(core),
+        changer_(changer),
         desktop_(desktop),
         widgets_(widgets),
         menu_(menu),
         calendar_(calendar),
         clock_(clock) {}
 
-  void ChangeWallpaper(const std::string& fileName) override { changer_.ChangeWallpaper(fileName); }
+  // The dialog makes the current picture again in a new style: each monitor's own where each
+  // has one, and a refusal told as for any change.
+  void ChangeWallpaper(const std::string& fileName) override {
+    if (fileName == core_.settings().CurrentPicture) {
+      core_.ShowCurrentAgain();
+    } else {
+      changer_.ChangeWallpaper(fileName);
+    }
+  }
   void ChangeBackground(TColor color) override { changer_.ChangeBackground(color); }
   TColor GetBackground() override { return desktop_.backgroundColor(); }
   std::optional<TColor> GetPictureColor(const std::string& fileName, PictureColor which) override {
@@ -136,6 +173,7 @@ class ProgramSettingsEffects final : public SettingsEffects {
   void ApplyClockBackdrop() override { clock_.ApplyBackdrop(); }
 
  private:
+  AppCore& core_;
   ComposerChanger& changer_;
   Desktop& desktop_;
   DesktopWidgets& widgets_;
@@ -171,12 +209,33 @@ class ProgramSettingsEffects final : public SettingsEffects {
 
 int main(int argc, char* argv[]) {
   using namespace tapestra;
-  // Checked before the display is opened: a second start only asks the running copy to show
-  // its commands, and ends at once.
+  // A command goes to the running copy, before any display is opened.
+  const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (line.kind != CommandLine::Kind::Start) UseCallersConsole();
+  switch (line.kind) {
+    case CommandLine::Kind::Help:
+      std::cout << UsageText();
+      return 0;
+    case CommandLine::Kind::Version:
+      std::cout << "Tapestra " << TAPESTRA_VERSION << "\n";
+      return 0;
+    case CommandLine::Kind::Bad:
+      std::cerr << "tapestra: " << line.error << "\n" << UsageText();
+      return 2;
+    case CommandLine::Kind::Request: {
+      const std::string self = OwnExecutable();
+      return AskRunningProgram(kMutexName, self.empty() ? argv[0] : self, line.request);
+    }
+    case CommandLine::Kind::Start:
+      break;
+  }
+  // A plain second start only asks the running copy to show its commands, and ends at once.
   SingleInstance instance(kMutexName);
   if (!instance.acquire()) {
     const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
-    instance.askHolder(token != nullptr ? token : "");
+    RemoteRequest showCommands;
+    showCommands.token = token != nullptr ? token : "";
+    instance.ask(showCommands);
     return 0;
   }
 
@@ -191,6 +250,8 @@ int main(int argc, char* argv[]) {
   SystemClock clock;
   SystemRandom random;
   const std::unique_ptr<Desktop> desktop = CreateDesktopForSession();
+  // The widgets stand on the monitors the desktop knows, in its coordinates.
+  SetWidgetMonitors([&desktop] { return desktop->monitors(); });
   ComposerChanger changer(*desktop);
   // The picture library and the rotation's reading of it outlive every window that uses them.
   PictureDatabase library(PlatformPictureDatabaseOptions());
@@ -202,7 +263,27 @@ int main(int argc, char* argv[]) {
   // configuration that the others rely on.
   auto FormMain = std::make_unique<TFormMain>(changer, widgets, clock, random);
   changer.bind(FormMain->core().settings());
-  instance.listen([&FormMain] { FormMain->SecondStart(); });
+  // The user's command after each change the desktop took, looked at while it runs.
+  ChangeHook hook([](const std::vector<std::string>& args,
+                     std::string* why) { return StartProgram(args, false, why); },
+                  clock);
+  QTimer hookWatch;
+  hookWatch.setSingleShot(true);
+  const auto followHook = [&] {
+    FormMain->ShowHookFailure(hook.Failure(), hook.TakeNotice());
+    if (const int delay = hook.NextPollDelay(); delay >= 0) hookWatch.start(delay);
+  };
+  QObject::connect(&hookWatch, &QTimer::timeout, [&] {
+    hook.Poll();
+    followHook();
+  });
+  changer.onTaken = [&](const TakenChange& change) {
+    hook.Changed(FormMain->core().settings().AfterChangeCommand, change);
+    followHook();
+  };
+  instance.listen([&FormMain, &desktop](const RemoteRequest& request) {
+    return CarryOut(*FormMain, *desktop, request);
+  });
   auto FormCalendar =
       std::make_unique<TFormCalendar>(FormMain->core().settings(), clock, FormMain->messageBox());
   auto FormCalendarTransparent = std::make_unique<TFormCalendarTransparent>();
@@ -237,8 +318,8 @@ int main(int argc, char* argv[]) {
   auto FormPics = std::make_unique<TFormPics>(FormMain->core(), FormMain->messageBox(), library,
                                               rotation, [&] { FormMain->showMenuState(); });
   auto FormAuto = std::make_unique<TFormAuto>(FormMain->core(), FormMain->messageBox(), library);
-  ProgramSettingsEffects settingsEffects(changer, *desktop, widgets, FormMain->core().menu(),
-                                         *FormCalendar, *FormClock);
+  ProgramSettingsEffects settingsEffects(FormMain->core(), changer, *desktop, widgets,
+                                         FormMain->core().menu(), *FormCalendar, *FormClock);
   auto FormSettings = std::make_unique<TFormSettings>(FormMain->core().settings(), settingsEffects,
                                                       clock, FormMain->messageBox());
   auto FormInfo = std::make_unique<TFormInfo>(
@@ -247,7 +328,10 @@ int main(int argc, char* argv[]) {
                    [&](const std::string& path) { return library.GetPictureInfo(path); }});
   FormMain->setDialogs(FormPics.get(), FormAuto.get());
   FormMain->setSettingsDialog(FormSettings.get());
-  FormMain->setInfoDialog([&](const std::string& path) { FormInfo->TrayIcon1DblClick(path); });
+  FormMain->setInfoDialog(
+      [&](const std::string& current, const std::vector<std::string>& perMonitor) {
+        FormInfo->TrayIcon1DblClick(current, MonitorPictures(desktop->monitors(), perMonitor));
+      });
 
   int status = 0;
   if (!exitRequested) {
@@ -261,6 +345,7 @@ int main(int argc, char* argv[]) {
     MonitorWatch monitorWatch([&FormMain, &widgets, &desktop] {
       if (!desktop->refreshMonitors()) return;
       FormMain->core().MonitorsChanged();
+      WidgetMonitorsChanged();
       widgets.KeepOnScreens();
     });
     InstallTerminationHandler([&FormMain] { FormMain->ExitFromSignal(); },
@@ -268,5 +353,6 @@ int main(int argc, char* argv[]) {
     status = QApplication::exec();
   }
   FormMain->FormDestroy();
+  SetWidgetMonitors(nullptr);
   return status;
 }

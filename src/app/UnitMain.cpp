@@ -130,6 +130,11 @@ void TFormMain::showMenuState() {
     TrayIcon1->setIcon(ImageList1[icon]);
   }
   TrayIcon1->setToolTip(TrayToolTip());
+  // A refused change is told at once, once per kind of refusal: the tooltip is only read by
+  // someone who wonders why the wallpaper stays.
+  if (const auto notice = core_.TakeNotification()) {
+    TrayIcon1->showMessage(QStringLiteral("Tapestra"), QString::fromStdString(*notice));
+  }
   followTimerWork();
 }
 
@@ -210,11 +215,21 @@ void TFormMain::ClockClosed() {
   showMenuState();
 }
 
-// The program's name, and below it which picture the last change passed over.
+// The program's name, and below it why the last change showed nothing or not all it should,
+// and what became of the command after a change.
 QString TFormMain::TrayToolTip() const {
-  const std::string& notice = core_.SkipNotice();
-  if (notice.empty()) return QStringLiteral("Tapestra");
-  return QStringLiteral("Tapestra\n") + QString::fromStdString(notice);
+  QString tip = QStringLiteral("Tapestra");
+  for (const std::string& notice : {core_.TrayNotice(), hookFailure_}) {
+    if (!notice.empty()) tip += QLatin1Char('\n') + QString::fromStdString(notice);
+  }
+  return tip;
+}
+
+void TFormMain::ShowHookFailure(const std::string& failure,
+                                const std::optional<std::string>& notice) {
+  hookFailure_ = failure;
+  TrayIcon1->setToolTip(TrayToolTip());
+  if (notice) TrayIcon1->showMessage(QStringLiteral("Tapestra"), QString::fromStdString(*notice));
 }
 
 void TFormMain::SecondStart() {
@@ -222,7 +237,12 @@ void TFormMain::SecondStart() {
 }
 
 void TFormMain::TrayIcon1DblClick() {
-  if (showInfo_) showInfo_(core_.settings().CurrentPicture);
+  // With nothing shown there is no file to tell about, only why.
+  if (core_.settings().CurrentPicture.empty()) {
+    messageBox_.information(core_.NothingShownNotice());
+    return;
+  }
+  if (showInfo_) showInfo_(core_.settings().CurrentPicture, core_.settings().CurrentPictures);
 }
 
 void TFormMain::PM_VersionClick() {

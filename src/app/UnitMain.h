@@ -5,7 +5,9 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/AppCore.h"
 #include "platform/qt/MessageBoxQt.h"
@@ -39,8 +41,11 @@ class TFormMain : public QWidget {
   MessageBox& messageBox() { return messageBox_; }
   QMenu* menu() const { return PM; }
   // The dialogs the tray opens modally; made after the main window.
-  // The information dialog, shown for the current picture by a double click on the icon.
-  void setInfoDialog(std::function<void(const std::string&)> show) { showInfo_ = std::move(show); }
+  // The information dialog, shown by a double click on the icon for the current picture and,
+  // where each monitor shows its own, the pictures of all (reading order).
+  using ShowInfo =
+      std::function<void(const std::string& current, const std::vector<std::string>& perMonitor)>;
+  void setInfoDialog(ShowInfo show) { showInfo_ = std::move(show); }
   void setSettingsDialog(QDialog* settings) { FormSettings = settings; }
   void setDialogs(QDialog* pics, QDialog* autoChange) {
     FormPics = pics;
@@ -73,6 +78,9 @@ class TFormMain : public QWidget {
   void CalendarClosed();
   void ClockClosed();
   void ClockMoveModeLeft();
+  // The command after a change: its latest failure stands in the tooltip (empty: none), and
+  // notice, the first one of the run, comes up as a notification.
+  void ShowHookFailure(const std::string& failure, const std::optional<std::string>& notice);
   // The program was started again. Where no tray shows the menu, its commands come up as a
   // window, so they are never out of reach; a tray's menu needs no second way in.
   void SecondStart();
@@ -100,11 +108,12 @@ class TFormMain : public QWidget {
   QDialog* FormPics = nullptr;
   QDialog* FormAuto = nullptr;
   QDialog* FormSettings = nullptr;
-  std::function<void(const std::string&)> showInfo_;
+  ShowInfo showInfo_;
   std::unique_ptr<TFormCommands> FormCommands;
   QTimer Timer1;
   bool scheduleRunning_ = false;  // from StartSchedule until the exit command
   int shownIcon_ = 0;             // the image the tray shows now
+  std::string hookFailure_;
 };
 
 }  // namespace tapestra

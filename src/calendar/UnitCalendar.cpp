@@ -16,12 +16,16 @@ TFormCalendar::TFormCalendar(Settings& settings, const Clock& clock, MessageBox&
     : settings_(settings),
       clock_(clock),
       box_(box),
-      window_(DesktopWidgetWindow::Create(QStringLiteral("FormCalendar"))) {
+      window_(DesktopWidgetWindow::Create(QStringLiteral("FormCalendar"),
+                                          QStringLiteral("カレンダー"))) {
   const WidgetFrame frame = DesktopWidgetWindow::Frame();
   BarWidth = frame.barWidth;
   TitleBarHeight = frame.titleBarHeight;
-  window_->onResized = [this](const QSize& size) { FormResize(size); };
-  window_->onMoved = [](const QRect&) {};  // the layer keeps the place; WriteIni reads it
+  window_->onResized = [this](const QSize& size) {
+    place_.takeUserPlace(*window_);
+    FormResize(size);
+  };
+  window_->onMoved = [this](const QRect&) { place_.takeUserPlace(*window_); };
   window_->onCloseRequested = [this] { Hide(); };
   ReadIni();
 }
@@ -40,14 +44,16 @@ void TFormCalendar::ReadIni() {
   const CalendarSection s =
       ReadCalendarSection(IniFile(settings_.INIPath + settings_.INIFile),
                           {screen.x(), screen.y(), screen.width(), screen.height()});
-  window_->setGeometry(QRect(s.Left, s.Top, s.Width, s.Height));
+  place_.setSaved(QRect(s.Left, s.Top, s.Width, s.Height));
+  place_.place(*window_);
   look_ = s.look;
   settings_.AlphaBlendColor = s.TransparentColor;
 }
 
 void TFormCalendar::WriteIni() {
   // The layer keeps the frameless place in every mode, so move mode needs no undoing here.
-  const QRect g = window_->geometry();
+  place_.takeUserPlace(*window_);
+  const QRect g = place_.saved();
   CalendarSection s;
   s.Left = g.left();
   s.Top = g.top();
@@ -95,7 +101,7 @@ void TFormCalendar::ShowBackdrop() {
 }
 
 void TFormCalendar::Show() {
-  BringOntoScreens(*window_);
+  if (!window_->isVisible()) place_.place(*window_);
   SetCalendar(std::floor(clock_.now()));
   // In move mode the backdrop stays away until the frame is taken off.
   if (BackdropInUse() && !window_->moveMode()) ShowBackdrop();
@@ -111,7 +117,7 @@ void TFormCalendar::Hide() {
   // the user dragged it to from the window system.
   if (window_->moveMode()) {
     window_->setSeeThrough(true);
-    window_->setMoveMode(false);
+    place_.leaveMoveMode(*window_);
   }
   window_->hide();
   WriteIni();
@@ -127,7 +133,7 @@ void TFormCalendar::SetMoveMode(bool on) {
     // With the white shown, the whole rectangle can be seen and grabbed while moving.
     if (settings_.CalendarTransparentOnMove) window_->setSeeThrough(false);
   } else {
-    window_->setMoveMode(false);
+    place_.leaveMoveMode(*window_);
     window_->setSeeThrough(true);
     Show();
   }
@@ -143,7 +149,9 @@ void TFormCalendar::SetColor(TColor CalendarLook::*field, TColor color) {
 }
 
 void TFormCalendar::KeepOnScreens() {
-  if (MoveOntoScreens(*window_)) ShowBackdropBehindAll();
+  // A rescued place is only shown: the saved one stays, and is taken again as soon as its
+  // monitor is back.
+  if (place_.place(*window_)) ShowBackdropBehindAll();
 }
 
 void TFormCalendar::ApplyBackdrop() {

@@ -16,6 +16,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/MessageBox.h"
 #include "platform/widget/DesktopWidgetWindow.h"
+#include "platform/widget/WidgetScreens.h"
 
 namespace tapestra {
 
@@ -43,9 +44,12 @@ class TFormCalendar final : public CalendarWindow {
   void ApplyBackdrop() override;
   void KeepOnScreens() override;
 
-  // Section Calendar: place and size (defaults from the primary screen), colours and layout
+  // Section Calendar: place and size (defaults from the primary monitor), colours and layout
   // flags, and the backdrop colour into the settings model.
   void ReadIni();
+  // The place of section Calendar, or where the user last moved the calendar: what WriteIni
+  // writes, also while the calendar is shown elsewhere because that place lies on no monitor.
+  QRect SavedPlace() const { return place_.saved(); }
 
   // After the window closed, by the tray command or by its frame's close button in move mode.
   std::function<void()> onClosed;
@@ -70,6 +74,7 @@ class TFormCalendar final : public CalendarWindow {
   MessageBox& box_;
   TFormCalendarTransparent* FormCalendarTransparent = nullptr;
   std::unique_ptr<DesktopWidgetWindow> window_;
+  WidgetPlace place_;
   CalendarLook look_;
   std::uint8_t Weeks_ = 0;
   // The entry the last drawing stopped on, if it stopped.

@@ -37,9 +37,11 @@ TFormClock::TFormClock(const Settings& settings, const Clock& clock, MessageBox&
       box_(box),
       layers_(ReadHandsData(PrepareHandsData(settings.INIPath)), ClockLookFrom(settings)),
       window_(window ? std::move(window)
-                     : DesktopWidgetWindow::Create(QStringLiteral("FormClock"))) {
+                     : DesktopWidgetWindow::Create(QStringLiteral("FormClock"),
+                                                   QStringLiteral("クロック"))) {
   // The size comes from the settings; move mode only moves the clock.
   window_->setResizable(false);
+  window_->onMoved = [this](const QRect&) { place_.takeUserPlace(*window_); };
   window_->onCloseRequested = [this] {
     Hide();
     if (onClosed) onClosed();
@@ -82,19 +84,25 @@ void TFormClock::ReadIni() {
   const int top =
       ini.readInteger(kSection, "Top", screen.y() + static_cast<int>(screen.height() * 0.55));
   const int size = layers_.Look().ClockSize;
-  window_->setGeometry(QRect(left, top, size, size));
+  place_.setSaved(QRect(left, top, size, size));
+  Place();
+}
+
+void TFormClock::Place() {
+  place_.place(*window_);
   if (backdrop_ != nullptr) backdrop_->Place(Geometry());
 }
 
 bool TFormClock::WriteIni() {
-  const QRect g = Geometry();
+  place_.takeUserPlace(*window_);
+  const QRect g = place_.saved();
   return WriteConfiguration(settings_, box_, [&](IniFile& ini) {
     ini.replaceSection(kSection, {{"Left", std::to_string(g.x())}, {"Top", std::to_string(g.y())}});
   });
 }
 
 void TFormClock::Show() {
-  BringOntoScreens(*window_);
+  if (!window_->isVisible()) Place();
   if (!(ClockLookFrom(settings_) == layers_.Look())) Redraw();
   if (BackdropInUse() && !window_->moveMode()) backdrop_->Show();
   if (window_->isVisible()) return;
@@ -134,7 +142,7 @@ bool TFormClock::MoveMode() const {
 }
 
 void TFormClock::LeaveMoveMode(bool showAgain) {
-  window_->setMoveMode(false);
+  place_.leaveMoveMode(*window_);
   window_->setSeeThrough(true);
   if (!showAgain) return;
   if (BackdropInUse()) backdrop_->Show();
@@ -152,12 +160,12 @@ void TFormClock::ChangeSize() {
     if (onMoveModeLeft) onMoveModeLeft();
   }
   const ClockLook look = ClockLookFrom(settings_);
-  const QRect old = Geometry();
-  const WindowRect placed =
-      KeepCentre({old.x(), old.y(), old.width(), old.height()}, look.ClockSize, look.ClockSize);
-  window_->setGeometry(QRect(placed.left, placed.top, placed.width, placed.height));
+  const QRect saved = place_.saved();
+  const WindowRect placed = KeepCentre({saved.x(), saved.y(), saved.width(), saved.height()},
+                                       look.ClockSize, look.ClockSize);
+  place_.setSaved(QRect(placed.left, placed.top, placed.width, placed.height));
+  Place();
   layers_.SetLook(look);
-  if (backdrop_ != nullptr) backdrop_->Place(Geometry());
   DrawAll();
 }
 
@@ -173,7 +181,8 @@ void TFormClock::Redraw() {
 }
 
 void TFormClock::KeepOnScreens() {
-  if (MoveOntoScreens(*window_) && backdrop_ != nullptr) backdrop_->Place(Geometry());
+  // A rescued place is only shown: the saved one stays for the monitor's return.
+  Place();
 }
 
 void TFormClock::ApplyBackdrop() {

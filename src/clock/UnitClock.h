@@ -17,6 +17,7 @@
 #include "platform/system/IniFile.h"
 #include "platform/system/MessageBox.h"
 #include "platform/widget/DesktopWidgetWindow.h"
+#include "platform/widget/WidgetScreens.h"
 
 namespace tapestra {
 
@@ -74,12 +75,15 @@ class TFormClock {
   void SetMoveMode(bool on);
   bool MoveMode() const;
 
-  // Section Clock: Left and Top; defaults 65 % and 55 % into the primary screen, truncated.
+  // Section Clock: Left and Top; defaults 65 % and 55 % into the primary monitor, truncated.
   // ReadIni places the (hidden) window there with the size ClockSize.
   void ReadIni();
-  // Replaces section Clock with the frameless position. When the data folder cannot be made
-  // the error box is shown and false returned.
+  // Replaces section Clock with the saved position (SavedPlace). When the data folder cannot
+  // be made the error box is shown and false returned.
   bool WriteIni();
+  // The place of section Clock, or where the user last moved the clock: also while the clock
+  // is shown on the primary monitor because that place lies on no monitor now.
+  QRect SavedPlace() const { return place_.saved(); }
   // The exit command while the clock is shown: leaves move mode and saves the position.
   void SaveOnExit();
 
@@ -98,7 +102,8 @@ class TFormClock {
   // ClockTransparentValue: the backdrop's opacity, and while the clock is shown (not in move
   // mode) the backdrop shown or hidden at once as the value crosses 100.
   void ApplyBackdrop();
-  // The monitors changed: onto the primary monitor if its place lies on none any more.
+  // The monitors changed: onto the primary monitor if its saved place lies on none any more,
+  // back to the saved place when its monitor has come back.
   void KeepOnScreens();
 
   // The number of sections in the hand-shape file, loading or not: the dialog offers hand
@@ -131,6 +136,9 @@ class TFormClock {
   void SetBackdrop(TFormClockTransparent* backdrop);
 
   bool BackdropInUse() const;
+  // Shows the window at the saved place, or on the primary monitor while that lies on none;
+  // the backdrop follows.
+  void Place();
   void LeaveMoveMode(bool showAgain);
   // Everything anew at the current time.
   void DrawAll();
@@ -144,6 +152,7 @@ class TFormClock {
   MessageBox& box_;
   ClockLayers layers_;
   std::unique_ptr<DesktopWidgetWindow> window_;
+  WidgetPlace place_;
   TFormClockTransparent* backdrop_ = nullptr;
   QTimer Timer1;
 

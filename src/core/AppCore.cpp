@@ -218,9 +218,9 @@ void AppCore::WriteAutoIni() {
 
 void AppCore::LoadWallpaperByHand(const std::string& fileName) {
   settings_.CurrentPicture = fileName;
-  currentPictures_.clear();
+  settings_.CurrentPictures.clear();
   skipNotice_.clear();
-  changer_.ChangeWallpaper(fileName);
+  NoteChange(changer_.ChangeWallpaper(fileName));
   TurnAutoChangeOff();
 }
 
@@ -315,14 +315,68 @@ void AppCore::TakePictureAtPosition() {
   }
 }
 
+bool AppCore::PicturePerMonitor(MonitorCount& monitors) {
+  if (!settings_.PerMonitor || !changer_.ShowsPicturePerMonitor()) return false;
+  monitors = changer_.Monitors();
+  return monitors.count > 1;
+}
+
 int AppCore::MonitorsTakingPictures() {
-  return settings_.PerMonitor ? std::max(1, changer_.Monitors().count) : 1;
+  MonitorCount monitors;
+  return PicturePerMonitor(monitors) ? monitors.count : 1;
+}
+
+void AppCore::NoteChange(ChangeResult result) {
+  // Taken also after a change that went through, so that a refusal recorded on the way (one
+  // of several settings) is not told later as the reason for another one.
+  DesktopRefusal why = changer_.TakeRefusal();
+  if (result != ChangeResult::Refused) {
+    refusalNotice_.clear();
+    return;
+  }
+  if (why.kind.empty()) why.kind = "refused";
+  if (why.message.empty()) why.message = "デスクトップが壁紙の変更を受け付けませんでした";
+  refusalNotice_ = why.message;
+  if (std::find(notifiedKinds_.begin(), notifiedKinds_.end(), why.kind) == notifiedKinds_.end()) {
+    notifiedKinds_.push_back(why.kind);
+    notification_ = why.message;
+  }
+}
+
+std::optional<std::string> AppCore::TakeNotification() {
+  return std::exchange(notification_, std::nullopt);
+}
+
+std::string AppCore::EmptyRotationNotice() const {
+  if (settings_.AllCategories) return "どの壁紙グループにも有効な画像がありません";
+  if (settings_.Category.empty()) return "壁紙グループが選ばれていません";
+  return "壁紙グループ「" + settings_.Category + "」に有効な画像がありません";
+}
+
+std::string AppCore::TrayNotice() const {
+  std::string notice;
+  const auto add = [&notice](const std::string& line) {
+    if (line.empty()) return;
+    if (!notice.empty()) notice += '\n';
+    notice += line;
+  };
+  add(refusalNotice_);
+  add(skipNotice_);
+  // Only while the rotation is meant to run: without auto-change an empty group is no fault.
+  if (menu_.PM_Auto && pictures_.empty()) add(EmptyRotationNotice());
+  return notice;
+}
+
+std::string AppCore::NothingShownNotice() const {
+  return pictures_.empty() ? EmptyRotationNotice() : "表示中の画像はありません";
 }
 
 void AppCore::ShowOnEveryMonitor(const MonitorCount& monitors) {
   const int n = static_cast<int>(pictures_.size());
   std::vector<std::string> files;
   std::vector<std::pair<ChangeResult, std::string>> skipped;
+  // What the monitors show now, kept when the desktop refuses the new pictures.
+  const std::string shown = settings_.CurrentPicture;
   // One picture per monitor, unusable ones passed over, at most once round the list: a list
   // shorter than the monitors repeats on the rest.
   for (int taken = 0; taken < n && static_cast<int>(files.size()) < monitors.count; ++taken) {
@@ -334,32 +388,38 @@ void AppCore::ShowOnEveryMonitor(const MonitorCount& monitors) {
     }
     files.push_back(settings_.CurrentPicture);
   }
-  settings_.CurrentPicture.clear();
-  currentPictures_.clear();
-  if (!files.empty() && changer_.ChangeWallpapers(files) != ChangeResult::Refused) {
-    settings_.CurrentPicture = files[static_cast<std::size_t>(monitors.primary) % files.size()];
-    currentPictures_ = std::move(files);
+  if (files.empty()) {
+    settings_.CurrentPicture.clear();
+    settings_.CurrentPictures.clear();
+  } else {
+    const ChangeResult result = changer_.ChangeWallpapers(files);
+    NoteChange(result);
+    if (result != ChangeResult::Changed) {
+      // The desktop still shows the pictures it showed; they stay the current ones.
+      settings_.CurrentPicture = shown;
+    } else {
+      settings_.CurrentPicture = files[static_cast<std::size_t>(monitors.primary) % files.size()];
+      settings_.CurrentPictures = std::move(files);
+    }
   }
   skipNotice_ = NoticeOfSkipped(skipped);
   noRndFlag_ = false;
   WriteIni();
 }
 
-void AppCore::MonitorsChanged() {
+void AppCore::ShowCurrentAgain() {
   if (settings_.CurrentPicture.empty()) return;
-  if (settings_.PerMonitor && changer_.Monitors().count > 1 && !currentPictures_.empty()) {
-    changer_.ChangeWallpapers(currentPictures_);
+  MonitorCount monitors;
+  if (PicturePerMonitor(monitors) && !settings_.CurrentPictures.empty()) {
+    NoteChange(changer_.ChangeWallpapers(settings_.CurrentPictures));
   } else {
-    changer_.ChangeWallpaper(settings_.CurrentPicture);
+    NoteChange(changer_.ChangeWallpaper(settings_.CurrentPicture));
   }
 }
 
 void AppCore::ShowFromPosition(Direction direction) {
-  if (settings_.PerMonitor) {
-    const MonitorCount monitors = changer_.Monitors();
-    if (monitors.count > 1) return ShowOnEveryMonitor(monitors);
-  }
-  currentPictures_.clear();
+  if (MonitorCount monitors; PicturePerMonitor(monitors)) return ShowOnEveryMonitor(monitors);
+  settings_.CurrentPictures.clear();
   const int n = static_cast<int>(pictures_.size());
   std::vector<std::pair<ChangeResult, std::string>> skipped;
   // A picture that cannot be shown gives way to its neighbour in the direction of travel, at
@@ -369,7 +429,10 @@ void AppCore::ShowFromPosition(Direction direction) {
     TakePictureAtPosition();
     if (settings_.CurrentPicture.empty()) break;
     const ChangeResult result = changer_.ChangeWallpaper(settings_.CurrentPicture);
-    if (result != ChangeResult::Missing && result != ChangeResult::Unreadable) break;
+    if (result != ChangeResult::Missing && result != ChangeResult::Unreadable) {
+      NoteChange(result);
+      break;
+    }
     skipped.emplace_back(result, settings_.CurrentPicture);
     settings_.CurrentPicture.clear();
     if (direction == Direction::Backward) settings_.CurrentPictureNo = (at - 1 + n) % n;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,10 @@ class AppCore {
   void SetWallpaper();
   // The monitors changed: the pictures shown now are made again for the new layout, without a
   // step of the rotation.
-  void MonitorsChanged();
+  void MonitorsChanged() { ShowCurrentAgain(); }
+  // The pictures shown now made again (a new layout, a new style), each monitor's own where
+  // each has one.
+  void ShowCurrentAgain();
   void RandomizeList(std::vector<std::string>& list);
   void RestartSchedule();
 
@@ -124,9 +128,22 @@ class AppCore {
   std::vector<std::string>& Pictures() { return pictures_; }
   TDateTime NextChangeTime() const { return nextChangeTime_; }
   bool Flag1() const { return flag1_; }
+  // What each monitor shows after a change with PerMonitor, in reading order; empty when they
+  // all show CurrentPicture.
+  const std::vector<std::string>& CurrentPictures() const { return settings_.CurrentPictures; }
   // Which picture the last rotation step passed over because it was missing or unreadable;
   // empty when it passed over none.
   const std::string& SkipNotice() const { return skipNotice_; }
+  // Why the desktop refused the last change, in the user's words; empty after one it took.
+  const std::string& RefusalNotice() const { return refusalNotice_; }
+  // What the tray's tooltip says below the program's name: a refused change, pictures passed
+  // over, a rotation with nothing to show while auto-change is on; one per line.
+  std::string TrayNotice() const;
+  // The refusal to put in a tray notification: one per kind of refusal and run, taken once.
+  std::optional<std::string> TakeNotification();
+  // What the information dialog says when no picture is shown: the rotation has nothing to
+  // show, or nothing was shown yet.
+  std::string NothingShownNotice() const;
   // How long the main timer may sleep before its next tick, in milliseconds: the usual 500
   // while a first showing is pending or auto-change is on; with only the calendar's date to
   // watch, until just past midnight but at most a minute (so that a resume from sleep or a
@@ -139,7 +156,13 @@ class AppCore {
   void ShowFromPosition(Direction direction);
   // PerMonitor with several monitors: takes the next showable picture for each monitor.
   void ShowOnEveryMonitor(const MonitorCount& monitors);
+  // Each monitor its own picture: the option on, a desktop that can show them, several monitors.
+  bool PicturePerMonitor(MonitorCount& monitors);
   int MonitorsTakingPictures();
+  // After a change the desktop was asked to make: a refusal is kept for the tooltip and, the
+  // first of its kind, for a notification; any other outcome forgets the last refusal.
+  void NoteChange(ChangeResult result);
+  std::string EmptyRotationNotice() const;
 
   const Clock& clock_;
   Random& random_;
@@ -155,8 +178,9 @@ class AppCore {
   bool flag1_ = false;
   bool noRndFlag_ = false;
   std::string skipNotice_;
-  // What each monitor shows after a change with PerMonitor (reading order); empty otherwise.
-  std::vector<std::string> currentPictures_;
+  std::string refusalNotice_;
+  std::vector<std::string> notifiedKinds_;
+  std::optional<std::string> notification_;
 };
 
 }  // namespace tapestra

@@ -1,6 +1,8 @@
 #include "core/Configuration.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <variant>
 
 #include "core/SpecialDays.h"
@@ -82,6 +84,16 @@ const char* BoolText(bool value) {
   return value ? "1" : "0";
 }
 
+// The reader drops one pair of matching quotes around a value, as the profile functions do; a
+// value that is quoted itself ("C:\my tools\hook.exe" "%f") keeps its own pair inside one more.
+std::string ProtectedFromUnquoting(const std::string& value) {
+  const std::size_t first = value.find_first_not_of(" \t");
+  const std::size_t last = value.find_last_not_of(" \t");
+  if (first == std::string::npos || last == first) return value;
+  const char quote = value[first];
+  return (quote == '"' || quote == '\'') && value[last] == quote ? quote + value + quote : value;
+}
+
 // Reads every key of the table; a missing key or a malformed number gives the field's default.
 template <std::size_t N>
 void ReadKeys(const IniFile& ini, const char* section, const Key (&keys)[N], Settings& s) {
@@ -138,6 +150,63 @@ TResizeMode ResizeModeFromName(const std::string& name) {
   return ResizeModeFromExactName(name).value_or(TResizeMode::rmBilinear);
 }
 
+std::string JoinPictureList(const std::vector<std::string>& paths) {
+  std::string out;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (i > 0) out += '|';
+    const std::string& path = paths[i];
+    // An empty path is quoted too, or a list of one empty path would read as no list; so is
+    // one with blanks at an end, which the reader would trim off the value.
+    const bool blankEnd =
+        !path.empty() && (std::isspace(static_cast<unsigned char>(path.front())) ||
+                          std::isspace(static_cast<unsigned char>(path.back())));
+    if (!path.empty() && !blankEnd && path.find_first_of("|\"") == std::string::npos) {
+      out += path;
+      continue;
+    }
+    out += '"';
+    for (const char c : path) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    out += '"';
+  }
+  return out;
+}
+
+std::vector<std::string> SplitPictureList(const std::string& text) {
+  std::vector<std::string> paths;
+  if (text.empty()) return paths;
+  std::size_t i = 0;
+  while (true) {
+    std::string path;
+    if (i < text.size() && text[i] == '"') {
+      // Up to the quote that is not doubled; a missing closing quote takes the rest.
+      for (++i; i < text.size(); ++i) {
+        if (text[i] != '"') {
+          path += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == '"') {
+          path += '"';
+          ++i;
+        } else {
+          ++i;
+          break;
+        }
+      }
+      // Anything between the closing quote and the next separator is a hand edit: dropped.
+      i = std::min(text.find('|', i), text.size());
+    } else {
+      const std::size_t end = std::min(text.find('|', i), text.size());
+      path = text.substr(i, end - i);
+      i = end;
+    }
+    paths.push_back(std::move(path));
+    if (i >= text.size()) break;
+    ++i;  // the separator
+  }
+  return paths;
+}
+
 void ReadIni(const IniFile& ini, Settings& s, MenuState& menu, std::vector<std::string>& pictures) {
   s.CurrentPictureNo = ini.readInteger("Main", "CurrentPictureNo", 0);
   s.CurrentPicture = ini.readString("Main", "CurrentPicture", "");
@@ -148,11 +217,13 @@ void ReadIni(const IniFile& ini, Settings& s, MenuState& menu, std::vector<std::
   menu.PM_Show_Clock = ini.readBool("Main", "ShowClock", false);
   menu.PM_Move_Clock_Enabled = menu.PM_Show_Clock;
   s.AllCategories = ini.readBool("Main", "AllCategories", false);
+  s.CurrentPictures = SplitPictureList(ini.readString("Main", "CurrentPictures", ""));
 
   ReadKeys(ini, "Auto", kAutoKeys, s);
 
   s.ResizeMode = ResizeModeFromName(ini.readString("Settings", "ResizeMode", "rmBilinear"));
   ReadKeys(ini, "Settings", kSettingsKeys, s);
+  s.AfterChangeCommand = ini.readString("Settings", "AfterChangeCommand", "");
   // A style number outside its list (255 is the index -1 of a list with nothing chosen, or a
   // hand edit) would index past the composer's and the calendar's tables: the first style.
   if (s.WallpaperStyleNo >= kWallpaperStyleCount) s.WallpaperStyleNo = 0;
@@ -169,12 +240,14 @@ void ReadIni(const IniFile& ini, Settings& s, MenuState& menu, std::vector<std::
 }
 
 void WriteMainSection(IniFile& ini, const Settings& s, const MenuState& menu) {
-  ini.replaceSection("Main", {{"CurrentPictureNo", std::to_string(s.CurrentPictureNo)},
-                              {"CurrentPicture", s.CurrentPicture},
-                              {"AutoChange", BoolText(menu.PM_Auto)},
-                              {"ShowCalendar", BoolText(menu.PM_Show_Calendar)},
-                              {"ShowClock", BoolText(menu.PM_Show_Clock)},
-                              {"AllCategories", BoolText(s.AllCategories)}});
+  ini.replaceSection(
+      "Main", {{"CurrentPictureNo", std::to_string(s.CurrentPictureNo)},
+               {"CurrentPicture", s.CurrentPicture},
+               {"AutoChange", BoolText(menu.PM_Auto)},
+               {"ShowCalendar", BoolText(menu.PM_Show_Calendar)},
+               {"ShowClock", BoolText(menu.PM_Show_Clock)},
+               {"AllCategories", BoolText(s.AllCategories)},
+               {"CurrentPictures", ProtectedFromUnquoting(JoinPictureList(s.CurrentPictures))}});
 }
 
 void WritePicturesSection(IniFile& ini, const Settings& s,
@@ -199,6 +272,7 @@ void WriteAutoSection(IniFile& ini, const Settings& s) {
 void WriteSettingsSection(IniFile& ini, const Settings& s) {
   IniEntries entries{{"ResizeMode", ResizeModeName(s.ResizeMode)}};
   AppendKeys(entries, kSettingsKeys, s);
+  entries.emplace_back("AfterChangeCommand", ProtectedFromUnquoting(s.AfterChangeCommand));
   ini.replaceSection("Settings", entries);
 }
 

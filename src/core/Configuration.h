@@ -19,6 +19,12 @@ std::optional<TResizeMode> ResizeModeFromExactName(const std::string& name);
 // The same match for the configuration reader: anything else is Bilinear.
 TResizeMode ResizeModeFromName(const std::string& name);
 
+// The pictures of CurrentPictures as one value: separated by "|"; a path holding "|" or a
+// double quote is written in double quotes, its quotes doubled. Reading gives back the list
+// written; an empty text is an empty list.
+std::string JoinPictureList(const std::vector<std::string>& paths);
+std::vector<std::string> SplitPictureList(const std::string& text);
+
 // Reads sections Main, Auto, Settings, SpecialDays and — in random order without
 // shuffle-at-start — Pictures, in that order, into the model and the tray menu states.
 void ReadIni(const IniFile& ini, Settings& s, MenuState& menu, std::vector<std::string>& pictures);

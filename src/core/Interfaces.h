@@ -36,6 +36,9 @@ class WallpaperChanger {
 
   // For a wallpaper of its own on each monitor; a changer that knows no monitors has one.
   virtual MonitorCount Monitors() { return {}; }
+  // False where the desktop shows one picture on every monitor whatever it is given: a
+  // picture per monitor would only step the rotation past pictures nobody sees.
+  virtual bool ShowsPicturePerMonitor() { return true; }
   // Why the file could not be shown (Missing, Unreadable); nothing when it could.
   virtual std::optional<ChangeResult> WhyNotShowable(const std::string&) { return std::nullopt; }
   // Each monitor its own picture, files[i] on the i-th monitor in reading order.

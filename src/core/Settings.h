@@ -49,6 +49,10 @@ struct Settings {
   std::int32_t CurrentPictureNo = 0;
   std::string CurrentPicture;
   bool AllCategories = false;
+  // What each monitor shows after a change that gave each its own picture, in reading order;
+  // empty otherwise. Kept so that a monitor change after a restart makes each monitor's own
+  // picture again (section Main's last key).
+  std::vector<std::string> CurrentPictures;
 
   // Auto
   std::string Category;
@@ -110,6 +114,8 @@ struct Settings {
   bool ClockFontUnderline = false;
   bool ClockFontStrikeOut = false;
   TColor ClockFontColor = 0;
+  // Run after each change the desktop took; split as a desktop entry's Exec line (ChangeHook).
+  std::string AfterChangeCommand;
 
   // SpecialDays: "m/d[,caption]" or "y/m/d[,caption]", in file order.
   std::vector<std::string> SpecialDays;

@@ -85,6 +85,19 @@ class Reader {
     return false;
   }
 
+  // A bare TIFF structure, as HEIF files keep their Exif block: the sections alone.
+  bool AnalyzeTiff() {
+    pos_ = 0;
+    ExifStrings.clear();
+    if (!Has(8) ||
+        !((data_[0] == 'I' && data_[1] == 'I') || (data_[0] == 'M' && data_[1] == 'M'))) {
+      return false;
+    }
+    ReadTIFF();
+    TraceStrings.clear();
+    return !ExifStrings.empty();
+  }
+
  private:
   // ---- FmStream: positioned reads; a position may lie beyond the end ----------------------
 
@@ -452,6 +465,11 @@ std::string ReadData(const IFDRec& entry, bool bigEndian) {
 bool AnalyzeExif(const std::uint8_t* FmStream, std::size_t size, const ExifSettings& settings,
                  std::vector<std::string>& ExifStrings) {
   return Reader(FmStream, size, settings, ExifStrings).AnalyzeExif();
+}
+
+bool AnalyzeExifTiff(const std::uint8_t* tiff, std::size_t size, const ExifSettings& settings,
+                     std::vector<std::string>& ExifStrings) {
+  return Reader(tiff, size, settings, ExifStrings).AnalyzeTiff();
 }
 
 }  // namespace tapestra

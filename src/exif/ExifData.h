@@ -45,6 +45,12 @@ inline constexpr int kMaxIfdDepth = 8;
 bool AnalyzeExif(const std::uint8_t* FmStream, std::size_t size, const ExifSettings& settings,
                  std::vector<std::string>& ExifStrings);
 
+// The dump of an Exif block held as a bare TIFF structure (from its "II" or "MM" header on), as
+// HEIF files keep it: the IFD sections as for a JPEG, without a marker trace. ExifStrings is
+// replaced; false when the bytes are no TIFF structure or hold no entry the dictionary knows.
+bool AnalyzeExifTiff(const std::uint8_t* tiff, std::size_t size, const ExifSettings& settings,
+                     std::vector<std::string>& ExifStrings);
+
 // Size in bytes of one value of a TIFF field type; 0 for an unknown type.
 std::uint32_t DataLength(std::uint16_t dataType);
 

@@ -609,6 +609,24 @@ std::string DecodeUtf16(ExifBytes bytes, ByteOrder order) {
   return Decode(order == ByteOrder::Big ? Charset::Utf16Be : Charset::Utf16Le, bytes);
 }
 
+// The text when every byte is valid in the character set, else the empty text.
+std::string DecodeExactly(Charset charset, ExifBytes bytes) {
+  std::string out;
+  if (!DecodeTextExactly(charset, bytes.data(), bytes.size(), out)) out.clear();
+  return out;
+}
+
+// UTF-16 as DecodeUtf16 reads it, valid or nothing.
+std::string DecodeUtf16Exactly(ExifBytes bytes, ByteOrder order) {
+  Charset charset = order == ByteOrder::Big ? Charset::Utf16Be : Charset::Utf16Le;
+  if (bytes.size() >= 2 &&
+      ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+    charset = bytes[0] == 0xFF ? Charset::Utf16Le : Charset::Utf16Be;
+    bytes = bytes.subspan(2);
+  }
+  return DecodeExactly(charset, bytes);
+}
+
 bool CodeIs(ExifBytes bytes, const char (&code)[9]) {
   return std::equal(code, code + 8, bytes.begin());
 }
@@ -704,12 +722,15 @@ std::string GetString(ExifBytes bytes, const ExifSettings& settings, ByteOrder o
     }
     if (CodeIs(bytes, "\0\0\0\0\0\0\0\0")) return Decode(Charset::ShiftJis, rest);
   }
+  // No code named: the configured character set, and only text that is valid in it. Bytes that
+  // are not (a maker's binary block behind an unknown code) give nothing rather than control
+  // characters and mojibake.
   const std::string& name = settings.TranscodeFm;
-  if (name == "JIS") return Decode(Charset::Iso2022Jp, bytes);
-  if (name == "UNICODE") return DecodeUtf16(bytes, order);
-  if (name == "UTF8") return Decode(Charset::Utf8OrShiftJis, bytes);
-  if (name == "EUC") return Decode(Charset::EucJp, bytes);
-  return Decode(Charset::ShiftJis, bytes);
+  if (name == "JIS") return DecodeExactly(Charset::Iso2022Jp, bytes);
+  if (name == "UNICODE") return DecodeUtf16Exactly(bytes, order);
+  if (name == "UTF8") return DecodeExactly(Charset::Utf8, bytes);
+  if (name == "EUC") return DecodeExactly(Charset::EucJp, bytes);
+  return DecodeExactly(Charset::ShiftJis, bytes);
 }
 
 std::optional<std::string> SetData(std::uint16_t tag, const std::string& text, ExifBytes raw,

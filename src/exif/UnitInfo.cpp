@@ -1,5 +1,6 @@
 #include "exif/UnitInfo.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QPalette>
 #include <QPixmap>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "exif/ExifData.h"
+#include "platform/picture/HeifReader.h"
 #include "platform/picture/PictureDecoder.h"
 #include "platform/system/FileBytes.h"
 #include "platform/system/MessageBox.h"
@@ -26,14 +28,16 @@ namespace {
 
 // The reader needs the whole file; no picture we show comes near this.
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
-// The design's client width, and the distances the controls keep from the right and bottom
-// edges as laid out in UnitInfo.ui (a client area of 355 × 335) when the dialog is enlarged.
-constexpr int kDesignWidth = 355;
+// The dialog's width as laid out in UnitInfo.ui (a client area of 355 × 335), and the distances
+// the controls keep from the right and bottom edges there when the dialog is enlarged.
+constexpr int kLaidOutWidth = 355;
 constexpr int kButtonRight = 355 - 270;
 constexpr int kButtonBottom = 335 - 302;
 constexpr int kMemoRight = 355 - (128 + 217);
 constexpr int kExifRight = 355 - (8 + 337);
 constexpr int kExifBottom = 335 - (128 + 163);
+// The monitor list sits left of the button, on its row.
+constexpr int kComboGap = 8;
 
 // The dump's items as lines: an item's own line breaks (CR LF, CR or LF) start new lines, and
 // NUL characters, which end many ASCII values, are left out.
@@ -65,6 +69,22 @@ QPixmap Thumbnail(const Bitmap24& bmp, const QSize& box) {
 
 }  // namespace
 
+std::vector<MonitorPicture> MonitorPictures(const std::vector<Monitor>& monitors,
+                                            const std::vector<std::string>& pictures) {
+  std::vector<MonitorPicture> out;
+  if (monitors.size() < 2 || pictures.size() < 2) return out;
+  const Monitor* primary = PrimaryMonitor(monitors);
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const Monitor& m = monitors[i];
+    std::string label = "モニター" + std::to_string(i + 1) + ": ";
+    if (!m.name.empty()) label += m.name + " ";
+    label += std::to_string(m.pixels.width) + "×" + std::to_string(m.pixels.height);
+    if (&m == primary) label += " (プライマリ)";
+    out.push_back({std::move(label), pictures[i % pictures.size()], &m == primary});
+  }
+  return out;
+}
+
 TFormInfo::TFormInfo(MessageBox& box, PictureFacts library, QWidget* parent)
     : QDialog(parent),
       ui_(std::make_unique<Ui::TFormInfo>()),
@@ -76,6 +96,8 @@ TFormInfo::TFormInfo(MessageBox& box, PictureFacts library, QWidget* parent)
   face.setColor(QPalette::Base, face.color(QPalette::Window));
   ui_->MemoInfo->setPalette(face);
   connect(ui_->ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+  connect(ui_->ComboMonitor, &QComboBox::activated, this, [this] { ComboMonitorChange(); });
+  ui_->ComboMonitor->hide();
   // A dialog that can be enlarged would otherwise get minimise and maximise boxes.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
@@ -84,8 +106,26 @@ TFormInfo::TFormInfo(MessageBox& box, PictureFacts library, QWidget* parent)
 
 TFormInfo::~TFormInfo() = default;
 
-void TFormInfo::TrayIcon1DblClick(const std::string& CurrentPicture) {
-  if (Fill(CurrentPicture)) exec();
+void TFormInfo::TrayIcon1DblClick(const std::string& CurrentPicture,
+                                  std::vector<MonitorPicture> monitors) {
+  monitors_ = std::move(monitors);
+  ui_->ComboMonitor->clear();
+  std::string shown = CurrentPicture;
+  for (const MonitorPicture& m : monitors_) {
+    ui_->ComboMonitor->addItem(QString::fromStdString(m.label));
+    if (m.primary) {
+      ui_->ComboMonitor->setCurrentIndex(ui_->ComboMonitor->count() - 1);
+      shown = m.path;
+    }
+  }
+  ui_->ComboMonitor->setVisible(!monitors_.empty());
+  if (Fill(shown)) exec();
+}
+
+void TFormInfo::ComboMonitorChange() {
+  const int index = ui_->ComboMonitor->currentIndex();
+  if (index < 0 || index >= static_cast<int>(monitors_.size())) return;
+  Fill(monitors_[static_cast<std::size_t>(index)].path);
 }
 
 bool TFormInfo::Fill(const std::string& CurrentPicture) {
@@ -122,8 +162,12 @@ void TFormInfo::FillSteps(const std::string& CurrentPicture) {
   settings.TranscodeFm = "UTF8";
   settings.Ambiguous = true;
   std::vector<std::string> ExifStrings;
-  // Another kind of file gets a diagnosis, which is not shown.
-  if (AnalyzeExif(file.data.get(), file.size, settings, ExifStrings)) {
+  // Another kind of file gets a diagnosis, which is not shown; a HEIF photo's Exif block is
+  // shown as a JPEG's would be.
+  std::vector<std::uint8_t> tiff;
+  if (AnalyzeExif(file.data.get(), file.size, settings, ExifStrings) ||
+      (ReadHeifExif(file.data.get(), file.size, tiff) &&
+       AnalyzeExifTiff(tiff.data(), tiff.size(), settings, ExifStrings))) {
     ui_->MemoExif->setPlainText(DumpText(ExifStrings));
   }
 
@@ -140,15 +184,15 @@ void TFormInfo::SetHeight(int outerHeight) {
 // The heights are the window's outer ones, title bar and border included; the window manager
 // adds those around the client area. Until it has framed the window the frame counts as
 // nothing. With the Exif text the dialog may be enlarged (a camera file has many more lines
-// than fit); the design size stays the smallest.
+// than fit); the laid-out width and the height above stay the smallest.
 void TFormInfo::ApplyHeight() {
   const int client = std::max(1, outerHeight_ - frameHeight_);
   if (ui_->MemoExif->isHidden()) {
-    setFixedSize(kDesignWidth, client);
+    setFixedSize(kLaidOutWidth, client);
   } else {
-    setMinimumSize(kDesignWidth, client);
+    setMinimumSize(kLaidOutWidth, client);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    resize(kDesignWidth, client);
+    resize(kLaidOutWidth, client);
   }
   PlaceControls();
 }
@@ -158,6 +202,10 @@ void TFormInfo::PlaceControls() {
   ui_->MemoInfo->resize(w - kMemoRight - ui_->MemoInfo->x(), ui_->MemoInfo->height());
   ui_->MemoExif->resize(w - kExifRight - ui_->MemoExif->x(), h - kExifBottom - ui_->MemoExif->y());
   ui_->ButtonOK->move(w - kButtonRight, h - kButtonBottom);
+  const int comboX = ui_->ComboMonitor->x();
+  ui_->ComboMonitor->setGeometry(comboX, ui_->ButtonOK->y(),
+                                 std::max(1, ui_->ButtonOK->x() - kComboGap - comboX),
+                                 ui_->ButtonOK->height());
 }
 
 // Asked of the window itself: the widget's own copy of the frame is not renewed when the

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "imaging/ColorAnalysis.h"
 #include "imaging/ComposerPipeline.h"
 #include "imaging/VCLImageUtils.h"
+#include "platform/desktop/DesktopHandOver.h"
 #include "platform/picture/ExifOrientation.h"
 #include "platform/picture/PictureDecoder.h"
 #include "platform/system/FileBytes.h"
@@ -96,6 +99,13 @@ std::string MonitorFile(const std::string& composed, std::size_t n) {
   std::filesystem::path p = Utf8Path(composed);
   p.replace_extension("." + std::to_string(n) + PathUtf8(p.extension()));
   return PathUtf8(p);
+}
+
+// Composed styles: the picture is made for the screen's size, so another size gets another
+// picture.
+bool IsComposedStyle(int styleNo) {
+  return styleNo == WPS_StretchBlur || styleNo == WPS_Auto1 || styleNo == WPS_Auto2 ||
+         styleNo == WPS_Auto3;
 }
 
 }  // namespace
@@ -222,27 +232,60 @@ void WallpaperComposer::TakeBackgroundFromPicture(const Bitmap24& bmp) {
 // or half-written file.
 bool WallpaperComposer::SaveAndSet(const Bitmap24& bmp) {
   if (!SaveBmp24(bmp, settings_.OriginalFile)) return false;
+  handedFile_ = settings_.OriginalFile;
   return desktop_.setWallpaper(settings_.OriginalFile);
 }
 
 bool WallpaperComposer::HandOverFile(const std::string& FileName, const Bitmap24& bmp) {
   FileBytes head;
   constexpr std::uint64_t kHeadBytes = 64 * 1024;
-  if (!ReadFileBytes(FileName, kHeadBytes, head) ||
-      ReadJpegOrientation(head.data.get(), head.size) == 1) {
+  handedFile_ = FileName;
+  if (!ReadFileBytes(FileName, kHeadBytes, head)) return desktop_.setWallpaper(FileName);
+  // Not every desktop reads HEIC, AVIF, JPEG XL or WebP: those go over as a decoded copy, as a
+  // photo stored sideways does.
+  const bool copyOnly = DesktopsMayNotRead(head.data.get(), head.size);
+  if (!copyOnly && ReadJpegOrientation(head.data.get(), head.size) == 1) {
     return desktop_.setWallpaper(FileName);
   }
   if (!bmp.empty()) return SaveAndSet(bmp);
   Bitmap24 upright;
   LoadPicture(FileName, upright);
-  if (upright.empty()) return desktop_.setWallpaper(FileName);
+  if (upright.empty()) return !copyOnly && desktop_.setWallpaper(FileName);
   return SaveAndSet(upright);
 }
 
 bool WallpaperComposer::ChangeWallpaper(const std::string& FileName) {
+  undecodable_ = false;
   if (FileName.empty()) return desktop_.clearWallpaper();
   if (!FileExists(FileName)) return false;
+  if (sweeps_ && ComposesPerMonitor(InReadingOrder(desktop_.monitors()))) {
+    return ChangeWallpapers({FileName});
+  }
+  const bool changed = ChangeOnScreen(FileName);
+  if (sweeps_) SweepAfterChange({});
+  return changed;
+}
 
+bool WallpaperComposer::ComposesPerMonitor(const std::vector<Monitor>& monitors) const {
+  if (!IsComposedStyle(settings_.WallpaperStyleNo) || monitors.size() < 2 ||
+      !desktop_.showsPicturePerMonitor()) {
+    return false;
+  }
+  const Monitor* primary = PrimaryMonitor(monitors);
+  return std::any_of(monitors.begin(), monitors.end(),
+                     [primary](const Monitor& m) { return m.pixels != primary->pixels; });
+}
+
+void WallpaperComposer::DecodeForComposition(const std::string& FileName, Bitmap24& bmp,
+                                             bool decoded) {
+  // Decoded over white for the colour of its corners: a picture that can be see-through is
+  // decoded again over the colour it gave.
+  if (decoded && (bmp.empty() || PictureIsOpaque(FileName))) return;
+  LoadPicture(FileName, bmp, settings_.BackgroundColor);
+  if (bmp.empty()) undecodable_ = true;
+}
+
+bool WallpaperComposer::ChangeOnScreen(const std::string& FileName) {
   const ScreenSize screen = desktop_.screenSize();
   const int styleNo = settings_.WallpaperStyleNo;
   const bool blurStyle = styleNo == WPS_StretchBlur;
@@ -276,55 +319,145 @@ bool WallpaperComposer::ChangeWallpaper(const std::string& FileName) {
   ChangeWallpaperStyle(settings_.WallPaperStyle, 0, 0);
   if (!blurStyle) return HandOverFile(FileName, bmp);
 
-  if (!decoded) LoadPicture(FileName, bmp);
-  if (bmp.empty()) return false;
+  DecodeForComposition(FileName, bmp, decoded);
+  if (bmp.empty()) {
+    undecodable_ = true;
+    return false;
+  }
   if (!StretchBlurOnScreen(bmp, screen)) return false;
   return SaveAndSet(bmp);
 }
 
+std::optional<MonitorWallpaper> WallpaperComposer::ComposeForMonitor(const Monitor& monitor,
+                                                                     std::size_t index,
+                                                                     const std::string& file,
+                                                                     TColor colour, Settings& own) {
+  own = settings_;
+  own.OriginalFile = MonitorFile(settings_.OriginalFile, index + 1);
+  MonitorShare share(monitor, colour);
+  WallpaperComposer composer(own, share);
+  composer.setFastPipeline(fastPipeline_);
+  composer.sweeps_ = false;
+  const bool made = composer.ChangeWallpaper(file);
+  undecodable_ = undecodable_ || composer.undecodable_;
+  if (!made) return std::nullopt;
+  return share.share();
+}
+
 bool WallpaperComposer::ChangeWallpapers(const std::vector<std::string>& files) {
+  undecodable_ = false;
   const std::vector<Monitor> monitors = InReadingOrder(desktop_.monitors());
   if (files.empty()) return false;
   if (monitors.size() < 2) return ChangeWallpaper(files.front());
   const Monitor* primary = PrimaryMonitor(monitors);
   const TColor colour = desktop_.backgroundColor();
   std::vector<MonitorWallpaper> shares;
+  // What each monitor's change left in its settings: the colour and placement it chose.
+  std::vector<std::pair<TColor, std::uint8_t>> chosen;
+  std::vector<std::string> inUse;
   TColor primaryColour = settings_.BackgroundColor;
   std::uint8_t primaryStyle = settings_.WallPaperStyle;
+  bool anyShown = false;
   for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const std::string& file = files[i % files.size()];
+    // The same picture for a monitor of the same size: the composition made already.
+    std::size_t same = 0;
+    while (same < shares.size() &&
+           (shares[same].file.empty() || files[same % files.size()] != file ||
+            shares[same].monitor.pixels != monitors[i].pixels)) {
+      ++same;
+    }
     Settings own = settings_;
-    own.OriginalFile = MonitorFile(settings_.OriginalFile, i + 1);
-    MonitorShare share(monitors[i], colour);
-    WallpaperComposer composer(own, share);
-    composer.setFastPipeline(fastPipeline_);
-    if (!composer.ChangeWallpaper(files[i % files.size()])) return false;
-    shares.push_back(share.share());
-    if (&monitors[i] == primary) {
+    std::optional<MonitorWallpaper> share;
+    if (same < shares.size()) {
+      share = shares[same];
+      share->monitor = monitors[i];
+      std::tie(own.BackgroundColor, own.WallPaperStyle) = chosen[same];
+    } else {
+      share = ComposeForMonitor(monitors[i], i, file, colour, own);
+    }
+    // A picture that cannot be made for this monitor (too narrow to fit it, say) leaves it
+    // its colour; the others still change.
+    if (!share) share = MonitorWallpaper{monitors[i], "", 0, 0, colour};
+    if (!share->file.empty()) {
+      anyShown = true;
+      inUse.push_back(share->file);
+    }
+    if (&monitors[i] == primary && !share->file.empty()) {
       primaryColour = own.BackgroundColor;
       primaryStyle = own.WallPaperStyle;
+      handedFile_ = share->file;
     }
+    shares.push_back(std::move(*share));
+    chosen.emplace_back(own.BackgroundColor, own.WallPaperStyle);
   }
+  if (!anyShown) return false;
+  undecodable_ = false;
   settings_.BackgroundColor = primaryColour;
   settings_.WallPaperStyle = primaryStyle;
-  return desktop_.setMonitorWallpapers(shares, settings_.OriginalFile);
+  const bool changed = desktop_.setMonitorWallpapers(shares, settings_.OriginalFile);
+  if (sweeps_) SweepAfterChange(inUse);
+  return changed;
+}
+
+void WallpaperComposer::SweepLeftovers() {
+  std::vector<std::string> shown;
+  for (std::size_t n = 1; n <= desktop_.monitors().size(); ++n) {
+    shown.push_back(MonitorFile(settings_.OriginalFile, n));
+  }
+  SweepAfterChange(shown);
+}
+
+void WallpaperComposer::SweepAfterChange(const std::vector<std::string>& inUse) {
+  namespace fs = std::filesystem;
+  const fs::path original = Utf8Path(settings_.OriginalFile);
+  const std::string stem = PathUtf8(original.stem());
+  const std::string extension = PathUtf8(original.extension());
+  std::error_code ec;
+  const fs::path folder = original.parent_path().empty() ? fs::path(".") : original.parent_path();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const ComposedName kind =
+        ClassifyComposedName(PathUtf8(it->path().filename()), stem, extension);
+    if (kind == ComposedName::Other || kind == ComposedName::Composed) continue;
+    // By name: the folder is the same, its spelling in the paths may not be.
+    const auto sameName = [&it](const std::string& used) {
+      return Utf8Path(used).filename() == it->path().filename();
+    };
+    if (kind == ComposedName::MonitorFile && std::any_of(inUse.begin(), inUse.end(), sameName)) {
+      continue;
+    }
+    std::error_code typeError;
+    if (it->symlink_status(typeError).type() == fs::file_type::regular) {
+      fs::remove(it->path(), typeError);
+    }
+  }
 }
 
 std::optional<ChangeResult> WallpaperComposer::WhyNotShowable(const std::string& FileName) {
   if (!FileExists(FileName)) return ChangeResult::Missing;
   int width = 0, height = 0;
-  if (!ReadPictureSize(FileName, width, height)) return ChangeResult::Unreadable;
+  // A JPEG cut off is passed over in every style: composed ones cannot decode it, and a desktop
+  // handed it would show it half grey or not at all.
+  if (!ReadPictureSize(FileName, width, height) || !PictureDataComplete(FileName)) {
+    return ChangeResult::Unreadable;
+  }
   return std::nullopt;
 }
 
 ChangeResult WallpaperComposer::ChangeWallpaperIfReadable(const std::string& FileName) {
   if (const auto why = WhyNotShowable(FileName)) return *why;
-  return ChangeWallpaper(FileName) ? ChangeResult::Changed : ChangeResult::Refused;
+  if (ChangeWallpaper(FileName)) return ChangeResult::Changed;
+  return undecodable_ ? ChangeResult::Unreadable : ChangeResult::Refused;
 }
 
 bool WallpaperComposer::AutomaticStyle(const std::string& FileName, Bitmap24& bmp, bool decoded) {
   const ScreenSize screen = desktop_.screenSize();
-  if (!decoded) LoadPicture(FileName, bmp);
-  if (bmp.empty() || screen.width < 1 || screen.height < 1) return false;
+  DecodeForComposition(FileName, bmp, decoded);
+  if (bmp.empty()) {
+    undecodable_ = true;
+    return false;
+  }
+  if (screen.width < 1 || screen.height < 1) return false;
   const int styleNo = settings_.WallpaperStyleNo;
   const int W = bmp.width(), H = bmp.height();
   const int SW = screen.width, SH = screen.height;

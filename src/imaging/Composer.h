@@ -41,21 +41,30 @@ class WallpaperComposer {
   WallpaperComposer(Settings& settings, Desktop& desktop)
       : settings_(settings), desktop_(desktop) {}
 
-  // True when the desktop accepted the change.
+  // True when the desktop accepted the change. A composed style on monitors of different sizes
+  // goes the way of ChangeWallpapers with this one picture, so each monitor gets it made for
+  // its own size (where the desktop shows a picture per monitor).
   bool ChangeWallpaper(const std::string& FileName);
   // Each monitor its own picture: files[i] goes to the i-th monitor in reading order (the
   // files repeat when there are fewer), composed for that monitor's own pixels as
   // ChangeWallpaper composes for the primary one, and the desktop is given them in one go.
   // With one monitor this is ChangeWallpaper(files[0]). The wallpaper fields of the settings
-  // end as the primary monitor's picture leaves them. True when every picture was made and
-  // the desktop accepted them.
+  // end as the primary monitor's picture leaves them. A monitor whose picture cannot be made
+  // (missing, undecodable, too narrow to fit) keeps only its colour. True when some monitor
+  // got a picture and the desktop accepted them; monitors of one size showing one picture share
+  // its composition.
   bool ChangeWallpapers(const std::vector<std::string>& files);
   // ChangeWallpaper for a file that exists and whose header a decoder reads; for any other the
   // desktop is not touched at all (a handed-over file would show as a blank desktop), and the
-  // result says why.
+  // result says why. A change that fails for a picture that then does not decode (damage
+  // behind a sound header) is Unreadable too, not Refused.
   ChangeResult ChangeWallpaperIfReadable(const std::string& FileName);
   // Missing or Unreadable for a file ChangeWallpaperIfReadable would not show; else nothing.
   static std::optional<ChangeResult> WhyNotShowable(const std::string& FileName);
+
+  // The file the last change handed to the desktop (for the primary monitor when each monitor
+  // got its own): the picture itself or our composition of it.
+  const std::string& HandedFile() const { return handedFile_; }
 
   // Replaces BMP by the screen-size composition: the picture fitted into the screen over a
   // blurred, contrast-reduced stretch of itself. False (BMP unchanged) when the picture
@@ -64,6 +73,10 @@ class WallpaperComposer {
   // Replaces BMP by one tile of a whole-number tiling of the screen, the picture fitted and
   // centred on BackgroundColor. False (BMP unchanged) when the picture cannot be fitted.
   bool StretchTile(Bitmap24& BMP);
+
+  // The last change showed nothing because the picture could not be decoded (not because the
+  // desktop refused it).
+  bool LastPictureUndecodable() const { return undecodable_; }
 
   // Writes the desktop's placement values: tens of WallPaperStyle are the placement style,
   // units the tile switch.
@@ -76,10 +89,31 @@ class WallpaperComposer {
   // path (tests compare the two).
   void setFastPipeline(bool on) { fastPipeline_ = on; }
 
+  // Removes what earlier runs left in the data folder: compositions half-written when the
+  // program was killed, and the compositions of monitors beyond those there are now. At start;
+  // each change sweeps after itself.
+  void SweepLeftovers();
+
  private:
+  // One monitor's share of a change of several: composed as for a desktop of that one monitor,
+  // into its own file. Nothing when the picture cannot be made for that monitor.
+  std::optional<MonitorWallpaper> ComposeForMonitor(const Monitor& monitor, std::size_t index,
+                                                    const std::string& file, TColor colour,
+                                                    Settings& own);
+  // With several monitors of different sizes, a composed style is made for each monitor's own
+  // size even when one picture goes to all.
+  bool ComposesPerMonitor(const std::vector<Monitor>& monitors) const;
+  // Removes the compositions of this change's folder that no monitor shows now, and what a
+  // killed write left.
+  void SweepAfterChange(const std::vector<std::string>& inUse);
+  // The decoded picture for a composition: see-through parts over the background colour, as the
+  // desktop shows them around a picture it is handed.
+  void DecodeForComposition(const std::string& FileName, Bitmap24& bmp, bool decoded);
   bool StretchBlurOnScreen(Bitmap24& BMP, ScreenSize screen);
   bool StretchTileOnScreen(Bitmap24& BMP, ScreenSize screen);
   bool AutomaticStyle(const std::string& FileName, Bitmap24& bmp, bool decoded);
+  // ChangeWallpaper for the primary monitor's size: the desktop places the one picture.
+  bool ChangeOnScreen(const std::string& FileName);
   // The background colour from the picture's corners, when a colour mode asks.
   void TakeBackgroundFromPicture(const Bitmap24& bmp);
   bool ColourFromPicture() const;
@@ -92,6 +126,12 @@ class WallpaperComposer {
   Settings& settings_;
   Desktop& desktop_;
   bool fastPipeline_ = true;
+  // A monitor's share of a change of several: the change as a whole sweeps.
+  bool sweeps_ = true;
+  // The last change failed because the picture could not be decoded, not because the desktop
+  // refused it.
+  bool undecodable_ = false;
+  std::string handedFile_;
 };
 
 }  // namespace tapestra

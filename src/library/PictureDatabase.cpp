@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include "library/Schema.h"
 #include "platform/system/Utf8Path.h"
@@ -445,16 +446,20 @@ void PictureDatabase::recoverAfterError() noexcept {
 }
 
 void PictureDatabase::renumberPictures() {
+  if (filter_) return renumberGroup(*filter_);
+  db_.exec(
+      "UPDATE Pictures SET \"order\" = n.pos FROM (SELECT id, row_number() OVER"
+      " (PARTITION BY category_id ORDER BY \"order\", id) - 1 AS pos FROM Pictures) AS n"
+      " WHERE Pictures.id = n.id AND Pictures.\"order\" IS NOT n.pos");
+}
+
+void PictureDatabase::renumberGroup(RowId category_id) {
   SqliteStatement s(
-      db_, filter_
-               ? "UPDATE Pictures SET \"order\" = n.pos FROM (SELECT id, row_number() OVER"
-                 " (ORDER BY \"order\", id) - 1 AS pos FROM Pictures WHERE category_id = :c) AS n"
-                 " WHERE Pictures.id = n.id AND Pictures.\"order\" IS NOT n.pos"
-               : "UPDATE Pictures SET \"order\" = n.pos FROM (SELECT id, row_number() OVER"
-                 " (PARTITION BY category_id ORDER BY \"order\", id) - 1 AS pos FROM Pictures) AS n"
-                 " WHERE Pictures.id = n.id AND Pictures.\"order\" IS NOT n.pos");
-  if (filter_) s.bind(":c", *filter_);
-  s.run();
+      db_,
+      "UPDATE Pictures SET \"order\" = n.pos FROM (SELECT id, row_number() OVER"
+      " (ORDER BY \"order\", id) - 1 AS pos FROM Pictures WHERE category_id = :c) AS n"
+      " WHERE Pictures.id = n.id AND Pictures.\"order\" IS NOT n.pos");
+  s.bind(":c", category_id).run();
 }
 
 void PictureDatabase::renumberCategories() {
@@ -546,6 +551,7 @@ bool PictureDatabase::DeleteCategory() {
       pictures.bind(":f1", categoryId_).run();
       SqliteStatement group(db_, "DELETE FROM Categories WHERE id = :id");
       group.bind(":id", id).run();
+      forgetFoldersOf(id);
       renumberCategories();
       t.commit();
     }
@@ -722,6 +728,155 @@ void PictureDatabase::DisableErase() {
     reopenPictures(0);
     notifyPicturesReset();
     notifyPictureScrolled();
+  });
+}
+
+void PictureDatabase::AllErase() {
+  guarded([&] {
+    {
+      Transaction t(db_);
+      SqliteStatement s(db_, "DELETE FROM Pictures WHERE category_id=:f1");
+      s.bind(":f1", categoryId_).run();
+      forgetFoldersOf(categoryId_);
+      t.commit();
+    }
+    reopenPictures(0);
+    notifyPicturesReset();
+    notifyPictureScrolled();
+  });
+}
+
+// --- Pictures of any group, for folders -----------------------------------------------------
+
+std::vector<std::string> PictureDatabase::GroupPaths(RowId category_id) const {
+  std::vector<std::string> paths;
+  if (!db_.isOpen()) return paths;
+  SqliteStatement s(db_, std::string("SELECT path FROM Pictures ") + kGroupOrder);
+  s.bind(":c", category_id);
+  while (s.step()) paths.push_back(s.text(0));
+  return paths;
+}
+
+void PictureDatabase::reopenAfterGroupChange(RowId category_id, std::optional<RowId> current) {
+  if (filter_ && *filter_ != category_id) return;
+  const int row = pictureRow_;
+  reopenPictures(row);
+  if (current) {
+    const int located = locatePicture(*current);
+    if (located >= 0) pictureRow_ = located;
+  }
+  notifyPicturesReset();
+  notifyPictureScrolled();
+}
+
+int PictureDatabase::AppendPicturesTo(RowId category_id, const std::vector<std::string>& paths) {
+  if (paths.empty()) return 0;
+  return guarded([&] {
+    const auto current = currentPicture();
+    int added = 0;
+    {
+      Transaction t(db_);
+      std::unordered_set<std::string> held;
+      std::int64_t order = 0;
+      {
+        SqliteStatement s(db_, "SELECT path, \"order\" FROM Pictures WHERE category_id = :c");
+        s.bind(":c", category_id);
+        while (s.step()) {
+          held.insert(s.text(0));
+          if (!s.isNull(1)) order = std::max(order, s.int64(1) + 1);
+        }
+      }
+      SqliteStatement insert(db_,
+                             "INSERT INTO Pictures (path, category_id, \"order\", enabled)"
+                             " VALUES (:path, :category_id, :order, 1)");
+      insert.bind(":category_id", category_id);
+      for (const std::string& path : paths) {
+        if (!held.insert(path).second) continue;
+        insert.bind(":path", path).bind(":order", order++).run();
+        insert.reset();
+        ++added;
+      }
+      t.commit();
+    }
+    if (added > 0)
+      reopenAfterGroupChange(category_id, current ? current->id : std::optional<RowId>());
+    return added;
+  });
+}
+
+int PictureDatabase::RemovePicturesFrom(RowId category_id, const std::vector<std::string>& paths) {
+  if (paths.empty()) return 0;
+  return guarded([&] {
+    const auto current = currentPicture();
+    int removed = 0;
+    {
+      Transaction t(db_);
+      SqliteStatement s(db_, "DELETE FROM Pictures WHERE category_id = :c AND path = :path");
+      s.bind(":c", category_id);
+      for (const std::string& path : paths) {
+        s.bind(":path", path).run();
+        removed += db_.changes();
+        s.reset();
+      }
+      if (removed > 0) renumberGroup(category_id);
+      t.commit();
+    }
+    if (removed > 0) {
+      reopenAfterGroupChange(category_id, current ? current->id : std::optional<RowId>());
+    }
+    return removed;
+  });
+}
+
+// --- Folders kept in step ---------------------------------------------------------------------
+
+bool PictureDatabase::hasKeptFolders() const {
+  SqliteStatement s(db_,
+                    "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'WatchedFolders'");
+  return s.step();
+}
+
+void PictureDatabase::forgetFoldersOf(RowId category_id) {
+  if (!hasKeptFolders()) return;
+  SqliteStatement s(db_, "DELETE FROM WatchedFolders WHERE category_id = :c");
+  s.bind(":c", category_id).run();
+}
+
+std::vector<KeptFolder> PictureDatabase::KeptFolders() const {
+  std::vector<KeptFolder> folders;
+  if (!db_.isOpen() || !hasKeptFolders()) return folders;
+  SqliteStatement s(db_,
+                    "SELECT f.id, f.category_id, f.path, f.subfolders FROM WatchedFolders AS f"
+                    " JOIN Categories AS c ON c.id = f.category_id ORDER BY f.id");
+  while (s.step()) {
+    folders.push_back(KeptFolder{s.int64(0), s.int64(1), s.text(2), s.int64(3) != 0});
+  }
+  return folders;
+}
+
+void PictureDatabase::KeepFolder(RowId category_id, const std::string& path, bool subfolders) {
+  guarded([&] {
+    Transaction t(db_);
+    // Made on first use, so that a library that never kept a folder stays as it was.
+    db_.exec(
+        "CREATE TABLE IF NOT EXISTS WatchedFolders (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " category_id INTEGER NOT NULL, path TEXT NOT NULL, subfolders INTEGER NOT NULL,"
+        " UNIQUE (category_id, path))");
+    SqliteStatement s(db_,
+                      "INSERT INTO WatchedFolders (category_id, path, subfolders)"
+                      " VALUES (:c, :path, :sub)"
+                      " ON CONFLICT (category_id, path) DO UPDATE SET subfolders = :sub");
+    s.bind(":c", category_id).bind(":path", path).bind(":sub", subfolders ? 1 : 0).run();
+    t.commit();
+  });
+}
+
+bool PictureDatabase::ForgetFolder(RowId category_id, const std::string& path) {
+  if (!db_.isOpen() || !hasKeptFolders()) return false;
+  return guarded([&] {
+    SqliteStatement s(db_, "DELETE FROM WatchedFolders WHERE category_id = :c AND path = :path");
+    s.bind(":c", category_id).bind(":path", path).run();
+    return db_.changes() > 0;
   });
 }
 

@@ -48,6 +48,15 @@ struct Picture {
   RowId categoryId = 0;
 };
 
+// A folder whose pictures a group keeps in step with (table WatchedFolders, made the first time
+// a folder is kept; a library without it has none).
+struct KeptFolder {
+  RowId id = 0;
+  RowId categoryId = 0;
+  std::string path;
+  bool subfolders = true;
+};
+
 // The text of the error box shown when the library cannot be opened: "[" + path + "] が読めません".
 std::string DatabaseOpenErrorText(const std::string& path);
 
@@ -219,8 +228,32 @@ class PictureDatabase {
   // Deletes the selected group's pictures whose enabled is not 1 and renumbers the rest; the
   // picture cursor is reopened (row 0).
   void DisableErase();
-  // All pictures of the selected group: DeletePictures().
-  void AllErase() { DeletePictures(); }
+  // All pictures of the selected group, as DeletePictures(); the folders the group kept in step
+  // with are forgotten too, or their pictures would come back.
+  void AllErase();
+
+  // --- Pictures of any group, for folders (each throws SqliteError, with nothing changed) --
+
+  // The paths of one group's pictures, by "order".
+  std::vector<std::string> GroupPaths(RowId category_id) const;
+  // Appends the files the group does not hold yet (each once), in the given order, after its
+  // last picture, enabled. The cursors stay on their rows' pictures. Returns the number added.
+  int AppendPicturesTo(RowId category_id, const std::vector<std::string>& paths);
+  // Deletes the group's pictures with these paths and renumbers the rest; the cursors stay on
+  // their pictures where these remain. Returns the number deleted.
+  int RemovePicturesFrom(RowId category_id, const std::vector<std::string>& paths);
+  // Whether the file of a picture is there (the check CheckAvailable makes).
+  bool fileExists(const std::string& path) const { return options_.fileExists(path); }
+
+  // --- Folders kept in step ------------------------------------------------------------------
+
+  // Every kept folder of every group that exists, by id; none without the table.
+  std::vector<KeptFolder> KeptFolders() const;
+  // The group keeps the folder in step from now on (made or updated; the table is made on
+  // first use).
+  void KeepFolder(RowId category_id, const std::string& path, bool subfolders);
+  // False (nothing done) when the folder was not kept.
+  bool ForgetFolder(RowId category_id, const std::string& path);
 
   // The connection, for diagnostics and tests.
   SqliteDatabase& connection() { return db_; }
@@ -244,6 +277,12 @@ class PictureDatabase {
   const Page* loadPage(int page) const;
   int locatePicture(RowId id) const;
   void renumberPictures();
+  void renumberGroup(RowId category_id);
+  bool hasKeptFolders() const;
+  void forgetFoldersOf(RowId category_id);
+  // After rows of a group changed: the picture cursor, when it shows that group, is reopened on
+  // the picture it stood on (or its row number).
+  void reopenAfterGroupChange(RowId category_id, std::optional<RowId> current);
   void renumberCategories();
   template <class F>
   auto guarded(F&& change);

@@ -1,6 +1,8 @@
 #include "library/PicturesModels.h"
 
+#include <QColor>
 #include <QFont>
+#include <QPalette>
 
 namespace tapestra {
 
@@ -35,11 +37,13 @@ int LibraryTableModel::columnCount(const QModelIndex& parent) const {
 // The library tells us after its rows have changed; the views re-read everything anyway.
 void LibraryTableModel::reset() {
   beginResetModel();
+  forgetRows();
   recount();
   endResetModel();
 }
 
 void LibraryTableModel::rowsChanged(int first, int last) {
+  forgetRows();
   if (countChanged() || first > last || first < 0 || last >= rowCount()) return reset();
   emit dataChanged(index(first, 0), index(last, columns_ - 1));
 }
@@ -75,12 +79,35 @@ QVariant PicturesModel::data(const QModelIndex& index, int role) const {
     return QVariant::fromValue(Qt::Alignment(
         (index.column() == PathColumn ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
   }
-  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+  const bool shown = role == Qt::DisplayRole || role == Qt::ToolTipRole;
+  const bool look = role == Qt::ForegroundRole || role == Qt::FontRole;
+  if (!shown && !look) return {};
   const auto row = db_.pictureAt(index.row());
   if (!row) return {};
-  if (index.column() == PathColumn) return QString::fromStdString(row->path);
+  if (look) {
+    if (!missing(*row)) return {};
+    if (role == Qt::ForegroundRole) return QPalette().brush(QPalette::Disabled, QPalette::Text);
+    QFont font;
+    font.setStrikeOut(index.column() == PathColumn);
+    return font;
+  }
+  if (index.column() == PathColumn) {
+    const QString path = QString::fromStdString(row->path);
+    if (role == Qt::ToolTipRole && missing(*row)) {
+      return path + QStringLiteral("\n（ファイルが見つかりません）");
+    }
+    return path;
+  }
   if (role == Qt::ToolTipRole) return {};
   return QString::number(row->enabled);
+}
+
+bool PicturesModel::missing(const Picture& picture) const {
+  const auto it = missing_.find(picture.id);
+  if (it != missing_.end()) return it->second;
+  const bool gone = !db_.fileExists(picture.path);
+  missing_.emplace(picture.id, gone);
+  return gone;
 }
 
 QVariant PicturesModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -6,6 +6,7 @@
 // change notifications (reset, rowsChanged).
 
 #include <QAbstractTableModel>
+#include <unordered_map>
 
 #include "library/PictureDatabase.h"
 
@@ -26,6 +27,8 @@ class LibraryTableModel : public QAbstractTableModel {
   LibraryTableModel(const PictureDatabase& db, int columns, QObject* parent);
   virtual void recount() {}
   virtual bool countChanged() const { return false; }
+  // Rows are about to be read again: what was learnt about them is stale.
+  virtual void forgetRows() {}
 
   const PictureDatabase& db_;
 
@@ -45,7 +48,8 @@ class CategoriesModel final : public LibraryTableModel {
 };
 
 // Columns "path" (right-aligned, "イメージファイル") and "enabled" ("有効", the stored value),
-// headings centred.
+// headings centred. A picture whose file is missing shows its path greyed and struck through,
+// with a tooltip saying so; each file is looked at once until the rows are read again.
 class PicturesModel final : public LibraryTableModel {
  public:
   enum Column { PathColumn = 0, EnabledColumn = 1 };
@@ -60,8 +64,12 @@ class PicturesModel final : public LibraryTableModel {
  private:
   void recount() override;
   bool countChanged() const override;
+  void forgetRows() override { missing_.clear(); }
+
+  bool missing(const Picture& picture) const;
 
   int rows_ = 0;  // the count the views were last told
+  mutable std::unordered_map<RowId, bool> missing_;
 };
 
 }  // namespace tapestra

@@ -64,6 +64,14 @@ void TFormAuto::FormShow() {
   ui_->RadioButtonRnd->setChecked(s.RB_Rnd);
   ui_->CheckBoxShuffle->setChecked(s.Shuffle);
   ui_->CheckBoxPerMonitor->setChecked(s.PerMonitor);
+  // A desktop that shows one picture on every monitor: the choice is kept for another desktop,
+  // but cannot be made here, and the box says why.
+  const bool perMonitor = core_.changer().ShowsPicturePerMonitor();
+  ui_->CheckBoxPerMonitor->setEnabled(perMonitor);
+  ui_->CheckBoxPerMonitor->setToolTip(
+      perMonitor ? QString()
+                 : QStringLiteral("このデスクトップはすべてのモニターに同じ画像を表示するため、"
+                                  "モニターごとに別の画像は選べません"));
   // A hand-edited file may set several timing flags (ChangeHr=1 added beside ChangeOS=1): the
   // button shown is the mode in force, the first true flag in the scheduler's order, so that
   // closing the dialog unchanged keeps it. The group stops excluding while it is filled, or a

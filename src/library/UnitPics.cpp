@@ -2,18 +2,30 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <utility>
 
 #include "base/Bitmap24.h"
 #include "core/ScopeGuard.h"
+#include "library/FolderKeeper.h"
+#include "library/FolderScan.h"
 #include "library/PicturesModels.h"
 #include "library/ReportErrors.h"
 #include "platform/picture/PictureDecoder.h"
 #include "platform/qt/PictureFileDialog.h"
 #include "platform/qt/PicturePreview.h"
+#include "platform/system/FolderEntries.h"
 #include "ui_UnitPics.h"
 
 namespace tapestra {
@@ -43,6 +55,7 @@ TFormPics::TFormPics(AppCore& core, MessageBox& box, PictureDatabase& db, Librar
                      std::function<void()> menuChanged, QWidget* parent)
     : QDialog(parent),
       chooseFiles(ChoosePictureFiles),
+      chooseFolder(ChoosePictureFolder),
       core_(core),
       box_(box),
       db_(db),
@@ -50,7 +63,10 @@ TFormPics::TFormPics(AppCore& core, MessageBox& box, PictureDatabase& db, Librar
       menuChanged_(std::move(menuChanged)),
       ui_(std::make_unique<Ui::TFormPics>()),
       categoriesModel_(std::make_unique<CategoriesModel>(db)),
-      picturesModel_(std::make_unique<PicturesModel>(db)) {
+      picturesModel_(std::make_unique<PicturesModel>(db)),
+      keeper_(std::make_unique<FolderKeeper>(db, [this](RowId category) {
+        ReportErrors(box_, [&] { keptGroupChanged(category); });
+      })) {
   ui_->setupUi(this);
   connectControls();
   rotation_.setSuspendPreview([this](bool suspended) { ShowPic = !suspended; });
@@ -91,6 +107,9 @@ void TFormPics::connectControls() {
   onClick(ui_->SpeedButtonCategoryUp, &TFormPics::SpeedButtonCategoryUpClick);
   onClick(ui_->SpeedButtonCategoryDn, &TFormPics::SpeedButtonCategoryDnClick);
   onClick(ui_->ButtonPictureAdd, &TFormPics::ButtonPictureAddClick);
+  onClick(ui_->ButtonFolderAdd, &TFormPics::ButtonFolderAddClick);
+  ui_->DBGridPictures->viewport()->setAcceptDrops(true);
+  ui_->DBGridPictures->viewport()->installEventFilter(this);
   onClick(ui_->ButtonPictureDel, &TFormPics::ButtonPictureDelClick);
   onClick(ui_->SpeedButtonPictureUp, &TFormPics::SpeedButtonPictureUpClick);
   onClick(ui_->SpeedButtonPictureDn, &TFormPics::SpeedButtonPictureDnClick);
@@ -142,6 +161,8 @@ void TFormPics::FormCreate() {
     // The shuffled order read from the file stays, without what was switched off since.
     ReportErrors(box_, [&] { core_.DropPicturesTheLibraryLacks(); });
   }
+  // What changed in the kept folders while the program was not running comes in now.
+  keeper_->Start();
 }
 
 void TFormPics::showEvent(QShowEvent* event) {
@@ -231,6 +252,7 @@ void TFormPics::ButtonCategoryDelClick() {
   }
   ShowPicture("");
   db_.DeleteCategory();
+  keeper_->Reload();  // the group's kept folders went with it
 }
 
 void TFormPics::DBGridCategoriesCellClick() {
@@ -283,6 +305,146 @@ void TFormPics::ButtonPictureAddClick() {
     if (isActiveGroup()) core_.LoadPictures();
   }
   PMP_LastClick();
+}
+
+void TFormPics::ButtonFolderAddClick() {
+  if (db_.categoryCount() == 0) return;
+  const FolderChoice choice = chooseFolder ? chooseFolder(this) : FolderChoice{};
+  if (choice.folder.isEmpty()) return;
+  const QString folder = QDir::cleanPath(QFileInfo(choice.folder).absoluteFilePath());
+  const bool complete = AddFilesAndFolders({folder}, choice.subfolders);
+  // Kept in step from now on; added again without 自動で更新, no longer.
+  const RowId group = db_.Category_id();
+  if (choice.keep && complete) {
+    db_.KeepFolder(group, folder.toStdString(), choice.subfolders);
+    keeper_->Reload();
+  } else if (!choice.keep && db_.ForgetFolder(group, folder.toStdString())) {
+    keeper_->Reload();
+  }
+}
+
+bool TFormPics::AddFilesAndFolders(const QStringList& paths, bool subfolders) {
+  if (db_.categoryCount() == 0) return false;
+  const RowId group = db_.Category_id();
+  bool cancelled = false;
+  {
+    ShowPic = false;
+    const ScopeGuard restore([this] { ShowPic = true; });
+    QProgressDialog progress(QStringLiteral("画像を探しています…"), QStringLiteral("中止"), 0, 0,
+                             this);
+    progress.setWindowTitle(QStringLiteral("フォルダを追加"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    int added = 0;
+    std::vector<std::string> files;
+    const auto addFiles = [&] {
+      added += db_.AppendPicturesTo(group, files);
+      files.clear();
+    };
+    for (const QString& path : paths) {
+      const std::string name = QDir::cleanPath(path).toStdString();
+      if (!IsFolder(name)) {
+        if (LooksLikePicture(name)) files.push_back(name);
+        continue;
+      }
+      addFiles();
+      ScanOptions options;
+      options.root = name;
+      options.subfolders = subfolders;
+      FolderScan scan(std::move(options));
+      QEventLoop wait;
+      QTimer tick;
+      connect(&tick, &QTimer::timeout, &wait, &QEventLoop::quit);
+      tick.start(30);
+      for (bool last = false; !last;) {
+        last = scan.done();
+        files = scan.takeFound();
+        addFiles();
+        if (progress.wasCanceled()) {
+          scan.cancel();
+          cancelled = true;
+          break;
+        }
+        progress.setLabelText(QStringLiteral("画像を探しています… %1 枚").arg(added));
+        progress.setValue(0);
+        if (!last) wait.exec();
+      }
+      if (cancelled) break;
+    }
+    if (!cancelled) addFiles();
+    if (isActiveGroup()) core_.LoadPictures();
+  }
+  afterPicturesAdded();
+  return !cancelled;
+}
+
+void TFormPics::afterPicturesAdded() {
+  PMP_LastClick();
+}
+
+bool TFormPics::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != ui_->DBGridPictures->viewport()) return QDialog::eventFilter(watched, event);
+  const auto localFiles = [](const QMimeData* mime) {
+    QStringList paths;
+    if (mime == nullptr) return paths;
+    for (const QUrl& url : mime->urls()) {
+      if (url.isLocalFile()) paths << url.toLocalFile();
+    }
+    return paths;
+  };
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      if (db_.categoryCount() > 0 && !localFiles(drag->mimeData()).isEmpty()) {
+        drag->setDropAction(Qt::CopyAction);
+        drag->accept();
+      } else {
+        drag->ignore();
+      }
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const QStringList paths = localFiles(drop->mimeData());
+      drop->setDropAction(Qt::CopyAction);
+      drop->accept();
+      // Handled after the drop has ended, so that the source is not kept waiting by a long search.
+      QTimer::singleShot(
+          0, this, [this, paths] { ReportErrors(box_, [&] { AddFilesAndFolders(paths, true); }); });
+      return true;
+    }
+    default:
+      return QDialog::eventFilter(watched, event);
+  }
+}
+
+// The rotation draws from the group by name (the first group of that name) or from all groups.
+bool TFormPics::rotationDrawsFrom(RowId category) const {
+  const Settings& s = core_.settings();
+  if (s.AllCategories) return true;
+  const auto row = db_.categoryAt(db_.categoryRowOf(s.Category));
+  return row && row->id == category;
+}
+
+// A kept folder changed a group's pictures: the rotation learns of it as after an edit here. Its
+// reading walks the cursors, which are put back where the user had them.
+void TFormPics::keptGroupChanged(RowId category) {
+  if (!rotationDrawsFrom(category)) return;
+  const RowId selected = db_.Category_id();
+  const auto current = db_.currentPicture();
+  {
+    ShowPic = false;
+    const ScopeGuard restore([this] { ShowPic = true; });
+    core_.LoadPictures();
+    for (int row = 0; row < db_.categoryCount(); ++row) {
+      if (db_.categoryAt(row)->id == selected) db_.SelectCategory(row);
+    }
+    if (!db_.filtered() || db_.Category_id() != selected) db_.FilterPictures(selected);
+  }
+  returnTo(current ? std::optional<RowId>(current->id) : std::nullopt);
 }
 
 void TFormPics::ButtonPictureDelClick() {
@@ -364,6 +526,7 @@ void TFormPics::PMP_DisableEraseClick() {
 
 void TFormPics::PMP_AllEraseClick() {
   db_.AllErase();
+  keeper_->Reload();  // the group's kept folders went with its pictures
   ShowPicture("");
   if (isActiveGroup()) {
     core_.EmptyRotation();

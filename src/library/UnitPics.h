@@ -16,6 +16,7 @@
 #include "core/AppCore.h"
 #include "library/LibraryRotation.h"
 #include "library/PictureDatabase.h"
+#include "platform/qt/PictureFileDialog.h"
 #include "platform/system/MessageBox.h"
 
 namespace Ui {
@@ -25,6 +26,7 @@ class TFormPics;
 namespace tapestra {
 
 class CategoriesModel;
+class FolderKeeper;
 class PicturesModel;
 
 class TFormPics final : public QDialog, private PictureDatabase::Listener {
@@ -40,6 +42,11 @@ class TFormPics final : public QDialog, private PictureDatabase::Listener {
 
   // The file dialog of the add button; tests replace it. An empty list means cancelled.
   std::function<QStringList(QWidget*)> chooseFiles;
+  // The folder dialog of フォルダを追加; tests replace it. An empty folder means cancelled.
+  std::function<FolderChoice(QWidget*)> chooseFolder;
+
+  // The keeper of the library's kept folders (started by FormCreate).
+  FolderKeeper& folderKeeper() { return *keeper_; }
 
   // While false, moving the picture cursor does not refresh the preview.
   bool ShowPic = false;
@@ -61,6 +68,12 @@ class TFormPics final : public QDialog, private PictureDatabase::Listener {
   void DBGridPicturesCellClick();
   void DBGridPicturesDblClick();
   void ButtonPictureAddClick();
+  void ButtonFolderAddClick();
+  // Adds the pictures among the files, and those found in the folders (with their subfolders
+  // when asked), to the selected group in that order, each folder's in name order, leaving out
+  // what the group holds. Long searches show a progress box with 中止; a cancelled search keeps
+  // what it added. False when cancelled.
+  bool AddFilesAndFolders(const QStringList& paths, bool subfolders);
   void ButtonPictureDelClick();
   void ButtonPictureEnableClick();
   void FDTablePicturesAfterScroll();
@@ -79,6 +92,8 @@ class TFormPics final : public QDialog, private PictureDatabase::Listener {
  protected:
   void showEvent(QShowEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // Files and folders dropped onto the picture list.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FormCreate();
@@ -86,6 +101,9 @@ class TFormPics final : public QDialog, private PictureDatabase::Listener {
   bool isActiveGroup() const;
   void movePicture(PictureDatabase::Direction direction);
   void reloadRotationKeeping(std::optional<RowId> picture);
+  void afterPicturesAdded();
+  void keptGroupChanged(RowId category);
+  bool rotationDrawsFrom(RowId category) const;
   void returnTo(std::optional<RowId> picture);
   void showPictureCount();
   void showCategoryCursor();
@@ -108,6 +126,7 @@ class TFormPics final : public QDialog, private PictureDatabase::Listener {
   std::unique_ptr<Ui::TFormPics> ui_;
   std::unique_ptr<CategoriesModel> categoriesModel_;
   std::unique_ptr<PicturesModel> picturesModel_;
+  std::unique_ptr<FolderKeeper> keeper_;
   bool syncingViews_ = false;
   QImage previewImage_;
   std::string previewPath_;  // the file previewImage_ was decoded from

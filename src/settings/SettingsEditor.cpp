@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ChangeHook.h"
 #include "core/Configuration.h"
 #include "settings/SpecialDayList.h"
 
@@ -32,6 +33,11 @@ void SettingsEditor::SetWallpaperStyle(int index) {
 
 void SettingsEditor::SetResizeMode(const std::string& name) {
   settings_.ResizeMode = ResizeModeFromName(name);
+}
+
+std::string SettingsEditor::SetAfterChangeCommand(const std::string& command) {
+  settings_.AfterChangeCommand = command;
+  return SplitHookCommand(command).error;
 }
 
 void SettingsEditor::SetSingleBackground(std::optional<TColor> chosen) {

@@ -45,6 +45,10 @@ class SettingsEditor {
   // cannot be decoded, only the mode.
   void SetPictureBackground(PictureColor which);
 
+  // The command run after each change the desktop took; what is wrong with it, in the user's
+  // words (empty when it can run). It is taken as typed: the next change reads it.
+  std::string SetAfterChangeCommand(const std::string& command);
+
   // Calendar: each redraws the calendar if it is shown.
   void SetCalendarFontName(const std::string& name);
   void SetCalendarHolidayFontName(const std::string& name);

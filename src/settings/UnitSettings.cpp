@@ -12,6 +12,7 @@
 #include <exception>
 #include <vector>
 
+#include "core/ChangeHook.h"
 #include "core/Configuration.h"
 #include "core/ScopeGuard.h"
 #include "ui_UnitSettings.h"
@@ -147,6 +148,7 @@ void TFormSettings::connectControls() {
   using Spin = QSpinBox;
   on(ui.ComboBoxStyle, &Combo::currentIndexChanged, [this] { ComboBoxStyleChange(); });
   on(ui.ComboBoxResize, &Combo::currentIndexChanged, [this] { ComboBoxResizeChange(); });
+  on(ui.EditAfterChange, &QLineEdit::textChanged, [this] { EditAfterChangeChange(); });
   on(ui.RadioButtonSingle, &QRadioButton::clicked, [this] { RadioButtonSingleClick(); });
   on(ui.PanelColor, &QPushButton::clicked, [this] { PanelColorClick(); });
   on(ui.RadioButtonBright, &QRadioButton::clicked,
@@ -256,6 +258,8 @@ void TFormSettings::loadControls() {
   ui.ButtonCalendarHolidayFontName->setText(Text(s.CalendarHolidayFontName));
   ui.ButtonClockFontName->setText(Text(s.ClockFontName));
   ui.ComboBoxStyle->setCurrentIndex(s.WallpaperStyleNo);
+  ui.EditAfterChange->setText(Text(s.AfterChangeCommand));
+  showCommandError(SplitHookCommand(s.AfterChangeCommand).error);
   ui.RadioButtonSingle->setChecked(s.BackgroundSingle);
   ui.RadioButtonBright->setChecked(s.BackgroundBright);
   ui.RadioButtonDark->setChecked(s.BackgroundDark);
@@ -303,6 +307,15 @@ void TFormSettings::ComboBoxStyleChange() {
 
 void TFormSettings::ComboBoxResizeChange() {
   editor_.SetResizeMode(ui_->ComboBoxResize->currentText().toStdString());
+}
+
+void TFormSettings::EditAfterChangeChange() {
+  showCommandError(editor_.SetAfterChangeCommand(ui_->EditAfterChange->text().toStdString()));
+}
+
+void TFormSettings::showCommandError(const std::string& error) {
+  ui_->LabelAfterChangeError->setText(Text(error));
+  ui_->LabelAfterChangeError->setVisible(!error.empty());
 }
 
 void TFormSettings::RadioButtonSingleClick() {

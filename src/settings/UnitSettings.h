@@ -49,6 +49,7 @@ class TFormSettings final : public QDialog {
 
   void ComboBoxStyleChange();
   void ComboBoxResizeChange();
+  void EditAfterChangeChange();
   void RadioButtonSingleClick();
   void PanelColorClick();
   void RadioButtonPictureClick(PictureColor which);
@@ -97,6 +98,8 @@ class TFormSettings final : public QDialog {
   void showRow(int row);
   // The year box and the date label follow the check box 年を指定.
   void showYearBox(bool shown);
+  // Under the command field: what keeps the command from running, if anything.
+  void showCommandError(const std::string& error);
   SpecialDayFields editedFields() const;
   void setColumnWidths();
   int selectedRow() const;

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <memory>
 
 #include "calendar/UnitCalendar.h"
@@ -16,6 +14,7 @@
 #include "platform/system/IniFile.h"
 #include "support/OffscreenApp.h"
 #include "support/TempDir.h"
+#include "support/WidgetMonitors.h"
 
 namespace tapestra {
 namespace {
@@ -49,6 +48,7 @@ class CalendarWindowTest : public ::testing::Test {
   DesktopBackdropWindow& panel() { return backdrop->window(); }
 
   test::TempDir dir;
+  test::WidgetMonitors screens;
   Settings settings;
   testing::FakeClock clock;
   testing::RecordingMessageBox box;
@@ -57,43 +57,97 @@ class CalendarWindowTest : public ::testing::Test {
   int closed = 0;
 };
 
-TEST_F(CalendarWindowTest, PlaceFromTheSectionOrFromThePrimaryScreen) {
+// The desktop's monitors, whatever Qt's screens and their scale say (the QT_SCALE_FACTOR runs).
+TEST_F(CalendarWindowTest, PlaceFromTheSectionOrFromThePrimaryMonitor) {
   create();
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  ASSERT_NE(screen, nullptr);
-  const QRect s = screen->geometry();
-  ASSERT_NE(s.topLeft(), QPoint(0, 0)) << "the primary screen is not at the origin";
-  EXPECT_EQ(
-      widget().geometry(),
-      QRect(s.x() + static_cast<int>(s.width() * 0.75), s.y() + static_cast<int>(s.height() * 0.65),
-            static_cast<int>(s.width() * 0.2), static_cast<int>(s.height() * 0.2)));
+  const Rect s = test::WidgetMonitors::kPrimary;
+  EXPECT_EQ(widget().geometry(),
+            QRect(s.x + static_cast<int>(s.width * 0.75), s.y + static_cast<int>(s.height * 0.65),
+                  static_cast<int>(s.width * 0.2), static_cast<int>(s.height * 0.2)));
   EXPECT_FALSE(widget().isVisible()) << "shown by the first timer tick, not at creation";
+  EXPECT_EQ(widget().name(), QStringLiteral("カレンダー")) << "the name its frame shows";
 
   create("[Calendar]\nLeft=10\nTop=-20\nWidth=400\nHeight=240\nTransparentColor=255\n");
   EXPECT_EQ(widget().geometry(), QRect(10, -20, 400, 240));
   EXPECT_EQ(settings.AlphaBlendColor, 255);
 }
 
-// A place on no screen (its monitor unplugged) is moved onto the primary screen when shown;
-// a place on any screen stays.
-TEST_F(CalendarWindowTest, ShownOnAScreen) {
-  const QRect primary = QGuiApplication::primaryScreen()->geometry();
+// A place on no monitor (its monitor unplugged, a hand-edited place) is shown on the primary
+// monitor, as near as it fits; a place on any monitor stays. The section keeps the place.
+TEST_F(CalendarWindowTest, ShownOnAMonitor) {
+  const Rect p = test::WidgetMonitors::kPrimary;
   struct Case {
     const char* place;
     QRect shown;
   };
   const Case cases[] = {
-      {"Left=2500\nTop=100", QRect(2500, 100, 400, 240)},  // the other screen
-      {"Left=9000\nTop=300", QRect(primary.right() + 1 - 400, 300, 400, 240)},
-      {"Left=-5000\nTop=-5000", QRect(primary.x(), primary.y(), 400, 240)},
+      {"Left=2500\nTop=100", QRect(2500, 100, 400, 240)},             // the other monitor
+      {"Left=3100\nTop=900", QRect(3100, 900, 400, 240)},             // partly on it
+      {"Left=3200\nTop=300", QRect(p.right() - 400, 300, 400, 240)},  // just right of it
+      {"Left=9000\nTop=300", QRect(p.right() - 400, 300, 400, 240)},
+      {"Left=-5000\nTop=-5000", QRect(p.x, p.y, 400, 240)},
   };
   for (const Case& c : cases) {
-    create(std::string("[Calendar]\n") + c.place + "\nWidth=400\nHeight=240\n");
+    const std::string place = std::string("[Calendar]\n") + c.place + "\nWidth=400\nHeight=240\n";
+    create(place);
     calendar->Show();
     EXPECT_EQ(widget().geometry(), c.shown) << c.place;
     calendar->Hide();
-    EXPECT_EQ(saved("Left"), std::to_string(c.shown.x())) << c.place;
+    EXPECT_EQ("Left=" + saved("Left") + "\nTop=" + saved("Top"), c.place) << "kept in the section";
   }
+}
+
+// A calendar whose monitor goes away is shown on the primary one but keeps its saved place,
+// in memory and in the file (exit, restart), until the user moves it; when the monitor comes
+// back, however late and in however many steps, it goes back there.
+TEST_F(CalendarWindowTest, ARescuedPlaceNeverOverwritesTheSavedOne) {
+  const QRect onRight(2500, 100, 400, 240);
+  const QRect rescued(test::WidgetMonitors::kPrimary.right() - 400, 100, 400, 240);
+  create("[Calendar]\nLeft=2500\nTop=100\nWidth=400\nHeight=240\n");
+  calendar->Show();
+  ASSERT_EQ(widget().geometry(), onRight);
+
+  screens.unplugRight();
+  calendar->KeepOnScreens();
+  EXPECT_EQ(widget().geometry(), rescued);
+  calendar->WriteIni();  // 終了
+  EXPECT_EQ(saved("Left"), "2500");
+
+  create();  // started again while the monitor is away
+  calendar->Show();
+  EXPECT_EQ(widget().geometry(), rescued);
+  calendar->SetMoveMode(true);  // in and out of move mode without a drag is no move
+  calendar->SetMoveMode(false);
+  calendar->KeepOnScreens();
+  EXPECT_EQ(calendar->SavedPlace(), onRight);
+
+  // A slow dock: the monitor first comes at another size, then as it was.
+  screens.monitors.push_back({"right", {1920, 0, 480, 360}, {480, 360}, 1.0, false});
+  calendar->KeepOnScreens();
+  EXPECT_EQ(widget().geometry(), rescued);
+  screens.plugRight();
+  calendar->KeepOnScreens();
+  EXPECT_EQ(widget().geometry(), onRight);
+  calendar->Hide();
+  EXPECT_EQ(saved("Left"), "2500");
+  EXPECT_EQ(saved("Top"), "100");
+}
+
+// Moved by the user while rescued, the new place is the saved one: the monitor's return
+// does not take it back.
+TEST_F(CalendarWindowTest, AUserMoveWhileRescuedIsSaved) {
+  create("[Calendar]\nLeft=2500\nTop=100\nWidth=400\nHeight=240\n");
+  screens.unplugRight();
+  calendar->Show();
+  calendar->SetMoveMode(true);
+  widget().setGeometry(QRect(700, 300, 400, 240));  // what the user's drag leaves
+  widget().onMoved(widget().geometry());
+  calendar->SetMoveMode(false);
+  screens.plugRight();
+  calendar->KeepOnScreens();
+  EXPECT_EQ(widget().geometry(), QRect(700, 300, 400, 240));
+  calendar->WriteIni();
+  EXPECT_EQ(saved("Left"), "700");
 }
 
 // A hand-edited size of any height is drawn, not fitted for ever: fonts of tens of thousands of

@@ -36,6 +36,7 @@
 #include "core/Configuration.h"
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/system/DataFolder.h"
+#include "platform/widget/WidgetScreens.h"
 
 namespace {
 
@@ -129,8 +130,10 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The monitors as the program knows them: the X11 desktop's.
+  const std::unique_ptr<Desktop> desktop = CreateX11Desktop();
+  SetWidgetMonitors([&desktop] { return desktop->monitors(); });
   if (!wallpaper.isEmpty()) {
-    auto desktop = CreateX11Desktop();
     desktop->setPlacement(2, 0, 0, 0);  // stretched over the screen
     if (!desktop->setWallpaper(wallpaper.toStdString())) {
       std::fprintf(stderr, "cannot set the wallpaper %s\n", qPrintable(wallpaper));

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +14,7 @@
 #include "platform/system/IniFile.h"
 #include "support/OffscreenApp.h"
 #include "support/TempDir.h"
+#include "support/WidgetMonitors.h"
 
 namespace tapestra {
 namespace {
@@ -82,6 +81,7 @@ class ClockWindow : public ::testing::Test {
   }
 
   test::TempDir dir;
+  test::WidgetMonitors screens;
   Settings settings;
   FakeClock time{At(2024, 5, 1, 10, 0, 0)};
   RecordingMessageBox box;
@@ -155,21 +155,27 @@ TEST_F(ClockWindow, HandsDataComesFromTheDataFolder) {
   }
 }
 
+// The desktop's primary monitor, whatever Qt's screens and their scale say (the
+// QT_SCALE_FACTOR runs).
 TEST_F(ClockWindow, PositionFromSectionClock) {
-  // Defaults: 65 % and 55 % into the primary screen, truncated.
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  ASSERT_NE(screen.topLeft(), QPoint(0, 0)) << "the primary screen is not at the origin";
-  EXPECT_EQ(Make().Geometry(),
-            QRect(screen.x() + static_cast<int>(screen.width() * 0.65),
-                  screen.y() + static_cast<int>(screen.height() * 0.55), 128, 128));
+  // Defaults: 65 % and 55 % into the primary monitor, truncated.
+  const Rect screen = test::WidgetMonitors::kPrimary;
+  EXPECT_EQ(Make().Geometry(), QRect(screen.x + static_cast<int>(screen.width * 0.65),
+                                     screen.y + static_cast<int>(screen.height * 0.55), 128, 128));
   dir.write("tapestra.ini", "[Main]\nShowClock=1\n[Clock]\nLeft=-40\nTop=300\n");
   settings.ClockSize = 160;
   EXPECT_EQ(Make().Geometry(), QRect(-40, 300, 160, 160));
 
+  clock->SetMoveMode(true);
   recorder->setGeometry(QRect(812, 7, 160, 160));  // dragged in move mode
   ASSERT_TRUE(clock->WriteIni());
   EXPECT_EQ(Ini(), "[Main]\nShowClock=1\n[Clock]\nLeft=812\nTop=7\n");
   EXPECT_TRUE(box.errors.empty());
+}
+
+TEST_F(ClockWindow, ItsFrameShowsItsName) {
+  TFormClock c(settings, time, box);
+  EXPECT_EQ(c.Window().name(), QStringLiteral("クロック"));
 }
 
 TEST_F(ClockWindow, PositionNotSavedWithoutDataFolder) {
@@ -243,20 +249,21 @@ TEST_F(ClockWindow, BackdropFollowsTheValueAtOnce) {
   EXPECT_FALSE(backdrop->Visible()) << "hidden clock";
 }
 
-// A place on no screen (its monitor unplugged) is moved onto the primary screen when the
-// clock is shown; a place on any screen stays.
-TEST_F(ClockWindow, ShownOnAScreen) {
-  const QRect primary = QGuiApplication::primaryScreen()->geometry();
+// A place on no monitor (its monitor unplugged) is shown on the primary monitor; a place on
+// any monitor stays. The section keeps the place until the user moves the clock, and the clock
+// goes back there when the monitor comes back.
+TEST_F(ClockWindow, ShownOnAMonitor) {
+  const Rect primary = test::WidgetMonitors::kPrimary;
   struct Case {
     const char* ini;
     QRect shown;
   };
   const Case cases[] = {
-      {"[Clock]\nLeft=2000\nTop=300\n", QRect(2000, 300, 128, 128)},    // the other screen
+      {"[Clock]\nLeft=2000\nTop=300\n", QRect(2000, 300, 128, 128)},    // the other monitor
       {"[Clock]\nLeft=1900\nTop=1100\n", QRect(1900, 1100, 128, 128)},  // partly on one
       {"[Clock]\nLeft=5000\nTop=300\n",
-       QRect(primary.right() + 1 - 128, 300, 128, 128)},  // right of every screen
-      {"[Clock]\nLeft=-900\nTop=-700\n", QRect(primary.x(), primary.y(), 128, 128)},
+       QRect(primary.right() - 128, 300, 128, 128)},  // right of every monitor
+      {"[Clock]\nLeft=-900\nTop=-700\n", QRect(primary.x, primary.y, 128, 128)},
   };
   settings.ClockTransparentValue = 50;  // the backdrop comes along
   for (const Case& k : cases) {
@@ -265,7 +272,47 @@ TEST_F(ClockWindow, ShownOnAScreen) {
     c.Show();
     EXPECT_EQ(c.Geometry(), k.shown) << k.ini;
     EXPECT_EQ(backdrop->Window().geometry(), c.Geometry()) << k.ini;
+    c.Hide();
+    EXPECT_EQ(Ini(), k.ini) << "the section keeps the place";
   }
+}
+
+TEST_F(ClockWindow, ARescuedPlaceNeverOverwritesTheSavedOne) {
+  settings.ClockTransparentValue = 50;
+  const QRect onRight(2500, 300, 128, 128);
+  const QRect rescued(test::WidgetMonitors::kPrimary.right() - 128, 300, 128, 128);
+  dir.write("tapestra.ini", "[Clock]\nLeft=2500\nTop=300\n");
+  TFormClock& c = Make();
+  c.Show();
+  screens.unplugRight();
+  c.KeepOnScreens();
+  EXPECT_EQ(c.Geometry(), rescued);
+  EXPECT_EQ(backdrop->Window().geometry(), rescued);
+  c.SaveOnExit();
+  EXPECT_EQ(Ini(), "[Clock]\nLeft=2500\nTop=300\n");
+
+  // A new size while rescued keeps the saved place's centre.
+  settings.ClockSize = 160;
+  c.ChangeSize();
+  EXPECT_EQ(c.SavedPlace(), QRect(2484, 284, 160, 160));
+  EXPECT_EQ(c.Geometry(), QRect(rescued.right() + 1 - 160, 284, 160, 160));
+
+  screens.plugRight();
+  c.KeepOnScreens();
+  EXPECT_EQ(c.Geometry(), QRect(2484, 284, 160, 160));
+  EXPECT_EQ(backdrop->Window().geometry(), c.Geometry());
+
+  // Moved by the user while rescued: that is the new place, kept when the monitor returns.
+  screens.unplugRight();
+  c.KeepOnScreens();
+  c.SetMoveMode(true);
+  recorder->setGeometry(QRect(600, 400, 160, 160));
+  c.SetMoveMode(false);
+  screens.plugRight();
+  c.KeepOnScreens();
+  EXPECT_EQ(c.Geometry(), QRect(600, 400, 160, 160));
+  c.Hide();
+  EXPECT_EQ(Ini(), "[Clock]\nLeft=600\nTop=400\n");
 }
 
 // One wake a second, just after the second turns, and none while the clock is hidden.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "Fakes.h"
 #include "core/AppCore.h"
@@ -24,7 +25,10 @@ class TimedChanger final : public WallpaperChanger {
   ChangeResult ChangeWallpaper(const std::string& fileName) override {
     tried.push_back(fileName);
     const auto outcome = outcomes.find(fileName);
-    if (outcome != outcomes.end()) return outcome->second;
+    if (outcome != outcomes.end()) {
+      if (outcome->second == ChangeResult::Refused) lastRefusal = refusing;
+      return outcome->second;
+    }
     shown.push_back(fileName);
     times.push_back(clock_.now());
     return ChangeResult::Changed;
@@ -37,11 +41,24 @@ class TimedChanger final : public WallpaperChanger {
   }
   ChangeResult ChangeWallpapers(const std::vector<std::string>& files) override {
     perMonitor.push_back(files);
-    return ChangeResult::Changed;
+    lastRefusal = refusing;
+    return refusing.kind.empty() ? ChangeResult::Changed : ChangeResult::Refused;
+  }
+  bool ShowsPicturePerMonitor() override { return picturePerMonitor; }
+  DesktopRefusal TakeRefusal() override { return std::exchange(lastRefusal, {}); }
+  // The desktop refuses every change for this reason while its kind is not empty.
+  void refuse(DesktopRefusal why) {
+    refusing = std::move(why);
+    for (const char* file : {"A", "B", "C", "D", "E"}) {
+      outcomes[file] = refusing.kind.empty() ? ChangeResult::Changed : ChangeResult::Refused;
+    }
+    if (refusing.kind.empty()) outcomes.clear();
   }
   // Pictures that are not shown, and why; every other one is.
   std::map<std::string, ChangeResult> outcomes;
   MonitorCount monitors;
+  bool picturePerMonitor = true;
+  DesktopRefusal refusing, lastRefusal;
   std::vector<std::vector<std::string>> perMonitor;
   std::vector<std::string> tried, shown;
   std::vector<TDateTime> times;
@@ -363,6 +380,122 @@ TEST_F(AppCoreTest, EachMonitorTakesTheNextPictureInTurn) {
   core.SetWallpaper();
   EXPECT_EQ(changer.shown, (Set{"B", "C", "D"}));
   EXPECT_EQ(changer.perMonitor.size(), 6u);
+}
+
+// A refused change keeps the pictures the desktop still shows, with the option on as off, in
+// memory and in the file; the tooltip says why, and a notification says it once per kind.
+TEST_F(AppCoreTest, ARefusedChangeKeepsThePicturesShownAndTellsTheUserOnce) {
+  using Set = std::vector<std::string>;
+  const DesktopRefusal missing{"swaybg-missing", "swaybg が見つかりません。壁紙を設定できません"};
+  for (const bool perMonitor : {true, false}) {
+    SCOPED_TRACE(perMonitor ? "each monitor its own picture" : "one picture");
+    AppCore fresh(clock, random, box, changer, widgets);
+    fresh.LoadConfiguration(dir.folder(), "tapestra.ini");
+    changer.refuse({});
+    changer.monitors = {2, 1};
+    fresh.settings().PerMonitor = perMonitor;
+    fresh.Pictures() = {"A", "B", "C", "D", "E"};
+    fresh.SetWallpaper();
+    const std::string shown = fresh.settings().CurrentPicture;
+    EXPECT_EQ(shown, perMonitor ? "B" : "A");
+    EXPECT_EQ(fresh.TrayNotice(), "");
+
+    changer.refuse(missing);
+    fresh.SetWallpaper();
+    if (perMonitor) {
+      EXPECT_EQ(fresh.settings().CurrentPicture, shown);
+      EXPECT_EQ(fresh.settings().CurrentPictures, (Set{"A", "B"}));
+      EXPECT_EQ(savedMain("CurrentPicture"), shown);
+      EXPECT_EQ(savedMain("CurrentPictures"), "A|B");
+    }
+    EXPECT_EQ(fresh.TrayNotice(), missing.message);
+    EXPECT_EQ(fresh.TakeNotification(), missing.message);
+    EXPECT_EQ(fresh.TakeNotification(), std::nullopt);
+
+    // The same refusal again: the tooltip still says it, no second notification; another
+    // kind is told once too, and one without words in the program's own.
+    fresh.SetWallpaper();
+    EXPECT_EQ(fresh.TrayNotice(), missing.message);
+    EXPECT_EQ(fresh.TakeNotification(), std::nullopt);
+    changer.refuse({"portal-denied", ""});
+    fresh.PM_NextClick();
+    EXPECT_EQ(fresh.TakeNotification(), "デスクトップが壁紙の変更を受け付けませんでした");
+    changer.refuse(missing);
+    fresh.MonitorsChanged();
+    EXPECT_EQ(fresh.TrayNotice(), missing.message);
+    EXPECT_EQ(fresh.TakeNotification(), std::nullopt);
+
+    // A change the desktop takes clears the tooltip.
+    changer.refuse({});
+    fresh.SetWallpaper();
+    EXPECT_EQ(fresh.TrayNotice(), "");
+  }
+}
+
+// The pictures each monitor shows survive a restart: a monitor change then makes each
+// monitor's own picture again, not the primary one's everywhere.
+TEST_F(AppCoreTest, TheMonitorsPicturesAreRememberedAcrossARestart) {
+  using Set = std::vector<std::string>;
+  changer.monitors = {2, 0};
+  core.settings().PerMonitor = true;
+  core.Pictures() = {"A", "B", "C"};
+  core.PM_NextClick();
+  core.WriteAutoIni();
+
+  AppCore restarted(clock, random, box, changer, widgets);
+  restarted.LoadConfiguration(dir.folder(), "tapestra.ini");
+  EXPECT_EQ(restarted.settings().CurrentPicture, "A");
+  restarted.MonitorsChanged();
+  EXPECT_EQ(changer.perMonitor.back(), (Set{"A", "B"}));
+
+  // By hand: one picture, nothing per monitor to remember.
+  restarted.LoadWallpaperByHand("/hand.png");
+  restarted.WriteIni();
+  EXPECT_EQ(savedMain("CurrentPictures"), "");
+}
+
+// Where the desktop shows one picture on every monitor, the option would only pass over
+// pictures nobody sees: the rotation steps by one, back and forth.
+TEST_F(AppCoreTest, ADesktopWithOnePictureStepsByOne) {
+  changer.monitors = {2, 0};
+  changer.picturePerMonitor = false;
+  core.settings().PerMonitor = true;
+  core.Pictures() = {"A", "B", "C", "D"};
+  core.SetWallpaper();
+  core.SetWallpaper();
+  core.PM_PrevClick();
+  EXPECT_EQ(changer.shown, (std::vector<std::string>{"A", "B", "A"}));
+  EXPECT_TRUE(changer.perMonitor.empty());
+  EXPECT_EQ(core.settings().CurrentPictureNo, 1);
+}
+
+// Every picture of the group switched off: the tooltip and the information dialog say so.
+TEST_F(AppCoreTest, AnEmptyRotationIsToldInTheTooltipWhileAutoChangeIsOn) {
+  struct Case {
+    const char* category;
+    bool all;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {"風景", false, "壁紙グループ「風景」に有効な画像がありません"},
+      {"", false, "壁紙グループが選ばれていません"},
+      {"風景", true, "どの壁紙グループにも有効な画像がありません"},
+  };
+  for (const Case& c : cases) {
+    core.settings().Category = c.category;
+    core.settings().AllCategories = c.all;
+    core.Pictures().clear();
+    core.menu().PM_Auto = false;
+    EXPECT_EQ(core.TrayNotice(), "");
+    EXPECT_EQ(core.NothingShownNotice(), c.notice);
+    core.menu().PM_Auto = true;
+    core.PM_NextClick();
+    EXPECT_TRUE(changer.tried.empty());
+    EXPECT_EQ(core.TrayNotice(), c.notice);
+  }
+  core.Pictures() = {"A"};
+  EXPECT_EQ(core.TrayNotice(), "");
+  EXPECT_EQ(core.NothingShownNotice(), "表示中の画像はありません");
 }
 
 TEST_F(AppCoreTest, AListOfUnusablePicturesIsTriedOnceAndShowsNothing) {

@@ -157,6 +157,7 @@ TEST(Writers, WriteTheirKeysInOrderAndReadBack) {
   s.CurrentPictureNo = 2;
   s.CurrentPicture = "/pics/b.jpg";
   s.AllCategories = true;
+  s.CurrentPictures = {"/pics/b.jpg", "/pics/c|d.jpg"};
   s.RB_Rnd = true;
   s.RB_Seq = false;
   s.IntH = 168;
@@ -176,7 +177,8 @@ TEST(Writers, WriteTheirKeysInOrderAndReadBack) {
   EXPECT_EQ(
       text.substr(0, text.find("[Auto]")),
       "[Calendar]\nLeft=5\n[Main]\nCurrentPictureNo=2\nCurrentPicture=/pics/b.jpg\nAutoChange=0\n"
-      "ShowCalendar=0\nShowClock=1\nAllCategories=1\n");
+      "ShowCalendar=0\nShowClock=1\nAllCategories=1\n"
+      "CurrentPictures=/pics/b.jpg|\"/pics/c|d.jpg\"\n");
   EXPECT_NE(
       text.find("[Auto]\nCategory=\nSequential=0\nRandom=1\nShuffle=0\nChangeHr=0\nChangeOS=1\n"),
       std::string::npos);
@@ -187,12 +189,63 @@ TEST(Writers, WriteTheirKeysInOrderAndReadBack) {
 
   const Loaded l = Read(path);
   EXPECT_EQ(l.s.CurrentPicture, "/pics/b.jpg");
+  EXPECT_EQ(l.s.CurrentPictures, s.CurrentPictures);
   EXPECT_EQ(l.s.IntH, 168);
   EXPECT_TRUE(l.s.PerMonitor);
   EXPECT_EQ(l.s.ResizeMode, TResizeMode::rmMitchell);
   EXPECT_EQ(l.s.WallPaperStyle, 0);
   EXPECT_EQ(l.s.ClockFontName, "IPAGothic");
   EXPECT_TRUE(l.menu.PM_Show_Clock);
+}
+
+// Any path survives the one value: separators and quotes inside paths, empty entries (a
+// monitor that showed nothing), Windows paths with their backslashes left alone.
+TEST(PictureList, EveryListReadsBackAsWritten) {
+  using List = std::vector<std::string>;
+  const List lists[] = {{},
+                        {"/a.jpg"},
+                        {""},
+                        {"/a.jpg", "", "/b.jpg"},
+                        {"/x|y.jpg", "/say \"hi\".png", "\"", "|"},
+                        {"C:\\Pics\\a b.jpg", "D:\\c.png"},
+                        {"/x|y.jpg"},
+                        {" /lead.jpg", "/trail.jpg "},
+                        {"'/a.jpg'"}};
+  // Through the file too: its reader trims a value and drops one pair of quotes around it.
+  test::TempDir dir;
+  const std::string path = dir.folder() + "t.ini";
+  for (const List& list : lists) {
+    EXPECT_EQ(SplitPictureList(JoinPictureList(list)), list) << JoinPictureList(list);
+    Settings s;
+    s.CurrentPictures = list;
+    IniFile ini(path);
+    WriteMainSection(ini, s, MenuState{});
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(Read(path).s.CurrentPictures, list) << JoinPictureList(list);
+  }
+  EXPECT_EQ(JoinPictureList({"/a.jpg", "/b.jpg"}), "/a.jpg|/b.jpg");
+  // Hand edits: a missing closing quote takes the rest; text after a closing quote is dropped.
+  EXPECT_EQ(SplitPictureList("\"/a|b"), List{"/a|b"});
+  EXPECT_EQ(SplitPictureList("\"/a\"x|/b"), (List{"/a", "/b"}));
+}
+
+// The command after a change is the last key of section Settings and reads back exactly, also
+// when it is quoted from end to end (the reader drops one pair of quotes around a value).
+TEST(Writers, TheCommandAfterAChangeReadsBackAsWritten) {
+  test::TempDir dir;
+  const std::string path = dir.folder() + "t.ini";
+  for (const std::string command : {"", "wal -i %f", R"("/opt/my tools/hook" "%f")", "'a' 'b'",
+                                    R"("C:\hook.exe" %w)", "\"x\""}) {
+    Settings s;
+    s.AfterChangeCommand = command;
+    IniFile ini(path);
+    WriteSettingsSection(ini, s);
+    ASSERT_TRUE(ini.save());
+    const std::string text = ReadFile(path);
+    EXPECT_NE(text.find("ClockFontColor=0\nAfterChangeCommand="), std::string::npos) << text;
+    EXPECT_EQ(Read(path).s.AfterChangeCommand, command);
+  }
+  EXPECT_EQ(Read(dir.folder() + "missing.ini").s.AfterChangeCommand, "");
 }
 
 TEST(SpecialDays, DatedEntriesBeforeThisMonthAreDroppedAndKeysKeepTheirIndex) {

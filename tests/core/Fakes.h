@@ -51,7 +51,9 @@ class RecordingChanger final : public WallpaperChanger {
     shown.push_back(fileName);
     return ChangeResult::Changed;
   }
+  bool ShowsPicturePerMonitor() override { return picturePerMonitor; }
   std::vector<std::string> shown;
+  bool picturePerMonitor = true;
 };
 
 inline TDateTime At(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {

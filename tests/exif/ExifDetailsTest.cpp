@@ -320,16 +320,22 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"UndefinedBlank", "\0\0\0\0\0\0\0\0   "s, "UTF8", false, "   "},
         TextCase{"EightBytesAreText", "\0\0\0\0\0\0\0\0"s, "UTF8", false, "\0\0\0\0\0\0\0\0"s},
         TextCase{"UnknownCodeDecodedWhole", "Hello, world"s, "UTF8", false, "Hello, world"},
-        // Not valid UTF-8: read as Shift_JIS, where these bytes mean something else.
-        TextCase{"TranscodeUtf8ElseShiftJis", "\x93\xfa\x96\x7b"s, "UTF8", false, "日本"},
-        TextCase{"TranscodeUtf8Overlong", "\xc0\xaf"s, "UTF8", false, "ﾀｯ"},
-        TextCase{"TranscodeUtf8Truncated", "A\xe6\x97"s, "UTF8", false, "A譌"},
-        TextCase{"TranscodeNeitherUtf8NorShiftJis", "A\xff"s, "UTF8", false, "A\xEF\xBF\xBD"},
+        // No code named: bytes not valid in the configured set give nothing, not another set's
+        // reading with control characters (a maker's binary block behind an unknown code).
+        TextCase{"TranscodeUtf8", "\xe6\x97\xa5\xe6\x9c\xac"s, "UTF8", false, "日本"},
+        TextCase{"TranscodeUtf8NotShiftJis", "\x93\xfa\x96\x7b"s, "UTF8", false, ""},
+        TextCase{"TranscodeUtf8Overlong", "\xc0\xaf"s, "UTF8", false, ""},
+        TextCase{"TranscodeUtf8Truncated", "A\xe6\x97"s, "UTF8", false, ""},
+        TextCase{"UnknownCodeBinaryBlock", "SAMSUNG\x01\x00\x00\x9c\x02\xff\x10\x80"s, "UTF8",
+                 false, ""},
+        TextCase{"TranscodeEucInvalid", "\xc6\xfc\xff"s, "EUC", false, ""},
+        TextCase{"TranscodeUnicodeOddByte", "\0A\0"s, "UNICODE", true, ""},
+        TextCase{"TranscodeUnicodeLoneSurrogate", "\xd8\x3d\0A"s, "UNICODE", true, ""},
         TextCase{"TranscodeEuc", "\xc6\xfc\xcb\xdc"s, "EUC", false, "日本"},
         TextCase{"TranscodeJis", "\x1b$BF|K\\\x1b(B"s, "JIS", false, "日本"},
         TextCase{"TranscodeUnicodeFileOrder", "\0A\0B"s, "UNICODE", true, "AB"},
         TextCase{"TranscodeOtherIsShiftJis", "\x93\xfa\x96\x7b"s, "SJIS", false, "日本"},
-        TextCase{"ShiftJisBrokenPair", "\x93"s, "SJIS", false, "\xEF\xBF\xBD"},
+        TextCase{"ShiftJisBrokenPair", "\x93"s, "SJIS", false, ""},
         TextCase{"Empty", ""s, "UTF8", false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

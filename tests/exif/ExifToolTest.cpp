@@ -54,8 +54,8 @@ TEST_F(ExifTool, PrintsEachItemEscapedOnItsOwnLine) {
             "画像タイトル=写\\0\n"
             "\\r\\n\n"
             "<< Exif IFD >>\n"
-            // EUC-JP, but nothing says so: not UTF-8, so read as Shift_JIS as far as that goes.
-            "ユーザーコメント=ﾆ\uFFFDﾋﾜ\n"
+            // EUC-JP, but nothing says so, and not valid UTF-8 (the set asked for): nothing.
+            "ユーザーコメント=\n"
             "\\r\\n\n"
             "<< Comment >>\n"
             "x\\x01y\\x7Fz\\\\w\\tv\n"

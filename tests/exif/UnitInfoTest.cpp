@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -20,6 +21,9 @@
 #include "platform/system/Utf8Path.h"
 #include "support/ExifFixtures.h"
 #include "support/OffscreenApp.h"
+#ifdef TAPESTRA_HEIF_TESTS
+#include "support/FormatFixtures.h"
+#endif
 #include "support/PictureFixtures.h"
 #include "support/TempDir.h"
 
@@ -73,7 +77,7 @@ class InfoDialog : public testing::Test {
   std::unique_ptr<TFormInfo> dialog_;
 };
 
-TEST_F(InfoDialog, ControlsAsDesigned) {
+TEST_F(InfoDialog, ControlsAsLaidOut) {
   EXPECT_EQ(dialog_->windowTitle(), QStringLiteral("画像情報"));
   EXPECT_EQ(dialog_->objectName(), QStringLiteral("FormInfo"));
   EXPECT_FALSE(dialog_->windowFlags() &
@@ -135,10 +139,31 @@ TEST_F(InfoDialog, CameraJpegShowsSectionsAndTraceAsRead) {
   EXPECT_FALSE(Child<QLabel>("ImageThumbnail")->pixmap().isNull());
 }
 
+#ifdef TAPESTRA_HEIF_TESTS
+// A phone's HEIC photo: its Exif block shows as a JPEG's would, without a marker trace.
+TEST_F(InfoDialog, HeicPhotoShowsItsExifBlock) {
+  const test::CameraExif camera(false);
+  test::HeifOptions options;
+  options.exif = camera.tiff();
+  ASSERT_TRUE(dialog_->Fill(Write("phone.heic", test::EncodeHeif(test::Pattern(64, 48), options))));
+  EXPECT_FALSE(Child<QPlainTextEdit>("MemoExif")->isHidden());
+  const QStringList lines = Lines("MemoExif");
+  ASSERT_GT(lines.size(), 10);
+  EXPECT_EQ(lines[0], QStringLiteral("<< 0th IFD >>"));
+  EXPECT_TRUE(lines.contains(QStringLiteral("画像入力機器のメーカ名=Maker")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("<< Exif IFD >>")));
+  EXPECT_FALSE(lines.contains(QStringLiteral("--------------------")));
+  EXPECT_EQ(Child<QLabel>("ImageThumbnail")->pixmap().size(), QSize(105, 78));
+  // Without an Exif block there is nothing to show.
+  ASSERT_TRUE(dialog_->Fill(Write("plain.heic", test::EncodeHeif(test::Pattern(64, 48)))));
+  EXPECT_TRUE(Child<QPlainTextEdit>("MemoExif")->isHidden());
+}
+#endif
+
 // The heights are outer ones: once the window is framed (the offscreen platform draws a thin
-// frame) the frame comes off the client area. With the Exif text the design size is the
-// smallest and the dialog can be enlarged: the text grows and the button follows the corner.
-// Without it there is nothing to grow.
+// frame) the frame comes off the client area. With the Exif text the laid-out 355 × 335 client
+// area is the smallest and the dialog can be enlarged: the text grows and the button follows the
+// corner. Without it there is nothing to grow.
 TEST_F(InfoDialog, OuterHeightsAndEnlarging) {
   ASSERT_TRUE(dialog_->Fill(CameraJpeg()));
   dialog_->show();
@@ -195,6 +220,48 @@ TEST_F(InfoDialog, UnreadablePictureIsReportedNotShown) {
                          [](const std::string&) { return std::string(); }});
   EXPECT_FALSE(failing->Fill(Png()));
   EXPECT_EQ(box_.errors.back(), "database is locked");
+}
+
+// Each monitor its own picture: the list names the monitors, the primary one's picture comes
+// first, and choosing another monitor shows its picture.
+TEST_F(InfoDialog, MonitorListChoosesWhosePictureIsShown) {
+  const std::string png = Png(), jpeg = CameraJpeg();
+  std::vector<Monitor> monitors(3);
+  monitors[0] = {"DP-1", {0, 0, 1280, 800}, {1280, 800}};
+  monitors[1] = {"HDMI-A-1", {1280, 0, 1024, 1024}, {1024, 1024}, 1.0, true};
+  monitors[2] = {"", {2304, 0, 640, 480}, {640, 480}};
+  const std::vector<MonitorPicture> choices = MonitorPictures(monitors, {png, jpeg});
+  ASSERT_EQ(choices.size(), 3u);
+  EXPECT_EQ(choices[0].label, "モニター1: DP-1 1280×800");
+  EXPECT_EQ(choices[1].label, "モニター2: HDMI-A-1 1024×1024 (プライマリ)");
+  EXPECT_EQ(choices[2].label, "モニター3: 640×480");
+  EXPECT_EQ(choices[2].path, png);  // fewer pictures than monitors: they repeat
+  // One monitor, or one picture for all: nothing to choose.
+  EXPECT_TRUE(MonitorPictures({monitors[0]}, {png, jpeg}).empty());
+  EXPECT_TRUE(MonitorPictures(monitors, {png}).empty());
+
+  auto* combo = Child<QComboBox>("ComboMonitor");
+  QTimer::singleShot(0, dialog_.get(), [&] {
+    EXPECT_TRUE(combo->isVisible());
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(Lines("MemoInfo")[0], QStringLiteral("File: camera.jpg"));
+    // On the button's row, left of it.
+    EXPECT_EQ(combo->y(), Child<QPushButton>("ButtonOK")->y());
+    EXPECT_LT(combo->geometry().right(), Child<QPushButton>("ButtonOK")->x());
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
+    EXPECT_EQ(Lines("MemoInfo")[0], QStringLiteral("File: picture.png"));
+    dialog_->accept();
+  });
+  dialog_->TrayIcon1DblClick(png, choices);
+  EXPECT_TRUE(box_.errors.empty());
+
+  // One picture again: no list.
+  QTimer::singleShot(0, dialog_.get(), [&] {
+    EXPECT_FALSE(combo->isVisible());
+    dialog_->accept();
+  });
+  dialog_->TrayIcon1DblClick(png);
 }
 
 TEST_F(InfoDialog, EscEnterAndTheButtonClose) {

@@ -52,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::vector<std::string> items;
   AnalyzeExif(bytes.get(), size, settings, items);
+  // The same bytes as a HEIF file's bare Exif block.
+  std::vector<std::string> tiffItems;
+  AnalyzeExifTiff(bytes.get(), size, settings, tiffItems);
+  items.insert(items.end(), tiffItems.begin(), tiffItems.end());
   const int orientation = ReadJpegOrientation(bytes.get(), size);
   if (orientation < 1 || orientation > 8) std::abort();
 
@@ -62,6 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ValidUtf8(item)) std::abort();
     total += item.size();
   }
-  if (total > 64 * size + 12 * kMaxExifValueBytes + 1024 * kMaxExifEntries) std::abort();
+  if (total > 2 * (64 * size + 12 * kMaxExifValueBytes + 1024 * kMaxExifEntries)) std::abort();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,29 @@ TEST_F(ComposerFixture, OnlyAReadablePictureReachesTheDesktop) {
   EXPECT_EQ(desktop_.calls().size(), 2u);
 }
 
+// Damage behind a sound header shows only while decoding: such a picture is passed over as
+// unreadable, not taken for the desktop refusing pictures. A kind not every desktop reads
+// (WebP, HEIF, JPEG XL) is never handed over undecoded.
+TEST_F(ComposerFixture, DamagedPictureIsUnreadableNotRefused) {
+  test::Bytes jpeg = test::CompressJpeg(test::Pattern(64, 48));
+  jpeg.resize(jpeg.size() / 2);
+  const std::string cut = temp_.file("cut.jpg");
+  ASSERT_TRUE(test::WriteBytes(cut, jpeg));
+  UseStyle(6);
+  EXPECT_EQ(composer_.ChangeWallpaperIfReadable(cut), ChangeResult::Unreadable);
+
+  const std::string webp = temp_.file("web.webp");
+  ASSERT_TRUE(test::WriteFile(
+      webp, std::string("RIFF\x20\0\0\0WEBPVP8 \x14\0\0\0", 20) + std::string(20, '\x55')));
+  desktop_.clearCalls();
+  UseStyle(4);
+  EXPECT_EQ(composer_.ChangeWallpaperIfReadable(webp), ChangeResult::Unreadable);
+  for (const std::string& call : desktop_.calls()) EXPECT_NE(call, "wallpaper " + webp);
+
+  desktop_.setWallpaperResult(false);
+  EXPECT_EQ(composer_.ChangeWallpaperIfReadable(Picture(40, 30)), ChangeResult::Refused);
+}
+
 TEST_F(ComposerFixture, UnreadablePictureKeepsTheDesktopColour) {
   const std::string text = temp_.file("notes.png");
   std::ofstream(text) << "not a picture\n";
@@ -445,15 +469,131 @@ TEST_F(ComposerMonitors, AutomaticStylesAndColoursArePerPicture) {
   EXPECT_EQ(settings_.OriginalFile, Original());
 }
 
-TEST_F(ComposerMonitors, OneMissingPictureChangesNothing) {
+// A picture that cannot be made for one monitor (gone, or too narrow to fit it: a side rounds
+// to nothing) leaves that monitor its colour; the others change all the same. Only when no
+// monitor gets a picture is nothing changed.
+TEST_F(ComposerMonitors, AMonitorWithoutAPictureKeepsItsColour) {
   const std::string a = Picture(40, 30, "a.bmp");
+  // 1 × 100 fits the portrait monitor (0.8 pixels wide, rounded to 1) but not the first (0.48).
+  const std::string narrow = Picture(1, 100, "narrow.bmp");
   UseStyle(6);
-  EXPECT_FALSE(composer_.ChangeWallpapers({a, temp_.file("gone.jpg")}));
+  ASSERT_TRUE(composer_.ChangeWallpapers({a, temp_.file("gone.jpg")}));
+  EXPECT_EQ(desktop_.calls(),
+            (Lines{"monitor DP-1 0 0 0 " + MonitorFile(1), "monitor eDP-1 0 0 0 "}));
+  desktop_.clearCalls();
+  ASSERT_TRUE(composer_.ChangeWallpaper(narrow));
+  EXPECT_EQ(desktop_.calls(),
+            (Lines{"monitor DP-1 0 0 0 ", "monitor eDP-1 0 0 0 " + MonitorFile(2)}));
+  desktop_.clearCalls();
+  EXPECT_FALSE(composer_.ChangeWallpapers({temp_.file("gone.jpg")}));
   EXPECT_TRUE(desktop_.calls().empty());
+
   // One monitor: the plain change, as before.
   desktop_.setMonitors({{"DP-1", {0, 0, 64, 48}, {64, 48}, 1.0, true}});
   ASSERT_TRUE(composer_.ChangeWallpapers({a, temp_.file("gone.jpg")}));
   EXPECT_EQ(desktop_.calls(), (Lines{"placement 0 0 0 0", "wallpaper " + Original()}));
+}
+
+// One picture for all monitors of different sizes: each still gets it composed for its own
+// size, not the primary monitor's composition centred with bars. Monitors of one size share a
+// composition; where the desktop shows one picture everywhere, and for a picture handed over
+// as it is, nothing changes.
+TEST_F(ComposerMonitors, OnePictureIsComposedForEachMonitorsSize) {
+  const std::string a = Picture(40, 30, "a.bmp");
+  UseStyle(6);
+  ASSERT_TRUE(composer_.ChangeWallpaper(a));
+  EXPECT_EQ(desktop_.calls(), (Lines{"monitor DP-1 0 0 0 " + MonitorFile(1),
+                                     "monitor eDP-1 0 0 0 " + MonitorFile(2)}));
+  EXPECT_EQ(SizeOf(MonitorFile(1)), std::make_pair(64, 48));
+  EXPECT_EQ(SizeOf(MonitorFile(2)), std::make_pair(60, 80));
+
+  desktop_.setMonitors({{"DP-1", {0, 0, 64, 48}, {64, 48}, 1.0, true},
+                        {"DP-2", {64, 0, 64, 48}, {64, 48}},
+                        {"eDP-1", {128, 0, 30, 40}, {60, 80}, 2.0}});
+  desktop_.clearCalls();
+  ASSERT_TRUE(composer_.ChangeWallpaper(a));
+  EXPECT_EQ(desktop_.calls(),
+            (Lines{"monitor DP-1 0 0 0 " + MonitorFile(1), "monitor DP-2 0 0 0 " + MonitorFile(1),
+                   "monitor eDP-1 0 0 0 " + MonitorFile(3)}));
+  EXPECT_FALSE(std::filesystem::exists(MonitorFile(2)));
+  // The primary monitor sharing another's composition still decides the colour taken.
+  desktop_.setMonitors({{"DP-1", {0, 0, 64, 48}, {64, 48}},
+                        {"DP-2", {64, 0, 64, 48}, {64, 48}, 1.0, true},
+                        {"eDP-1", {128, 0, 30, 40}, {60, 80}, 2.0}});
+  settings_.BackgroundSingle = false;
+  settings_.BackgroundDark = true;
+  settings_.BackgroundColor = 1;
+  ASSERT_TRUE(composer_.ChangeWallpaper(a));
+  Bitmap24 picture;
+  LoadPicture(a, picture);
+  EXPECT_EQ(settings_.BackgroundColor, GetDarkColor(picture));
+  settings_.BackgroundSingle = true;
+  settings_.BackgroundDark = false;
+
+  for (const bool sameSizes : {true, false}) {
+    desktop_.setMonitors(
+        {{"DP-1", {0, 0, 64, 48}, {64, 48}, 1.0, true},
+         {"DP-2", {64, 0, 64, 48}, sameSizes ? ScreenSize{64, 48} : ScreenSize{60, 80}}});
+    desktop_.setPicturePerMonitor(sameSizes);
+    desktop_.clearCalls();
+    ASSERT_TRUE(composer_.ChangeWallpaper(a));
+    EXPECT_EQ(desktop_.calls(), (Lines{"placement 0 0 0 0", "wallpaper " + Original()}));
+  }
+  desktop_.setPicturePerMonitor(true);
+  UseStyle(3);
+  desktop_.clearCalls();
+  ASSERT_TRUE(composer_.ChangeWallpaper(a));
+  EXPECT_EQ(desktop_.calls(), (Lines{"placement 0 1 0 0", "wallpaper " + a}));
+}
+
+// What earlier runs and killed writes left: swept at start (monitors beyond those there are
+// now) and after each change (compositions no monitor shows); other files stay.
+TEST_F(ComposerMonitors, LeftoversAreSweptAtStartAndAfterEachChange) {
+  const std::string a = Picture(40, 30, "a.bmp");
+  const auto make = [this](const std::string& name) {
+    std::ofstream(temp_.file(name)) << "x";
+    return temp_.file(name);
+  };
+  const std::vector<std::string> gone = {make("_WallPaper.bmp.Ab12Cd"),
+                                         make("_WallPaper.2.bmp.x9Y8z7"),
+                                         make("_WallPaper.7.bmp.000000"), make("_WallPaper.3.bmp")};
+  const std::vector<std::string> kept = {
+      make("_WallPaper.1.bmp"), make("_WallPaper.2.bmp"),   make("_WallPaper-1700000000000.bmp"),
+      make("_WallPaper.x.bmp"), make("_WallPaper.bmp.tmp"), make("photo.bmp.Ab12Cd")};
+  composer_.SweepLeftovers();
+  for (const std::string& f : gone) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+  for (const std::string& f : kept) EXPECT_TRUE(std::filesystem::exists(f)) << f;
+
+  // One picture composed for the primary size alone: no monitor file is shown any more.
+  desktop_.setMonitors({{"DP-1", {0, 0, 64, 48}, {64, 48}, 1.0, true}});
+  make("_WallPaper.bmp.Zz9Zz9");
+  UseStyle(6);
+  ASSERT_TRUE(composer_.ChangeWallpaper(a));
+  EXPECT_TRUE(std::filesystem::exists(Original()));
+  for (const char* f : {"_WallPaper.1.bmp", "_WallPaper.2.bmp", "_WallPaper.bmp.Zz9Zz9"}) {
+    EXPECT_FALSE(std::filesystem::exists(temp_.file(f))) << f;
+  }
+  EXPECT_TRUE(std::filesystem::exists(temp_.file("_WallPaper-1700000000000.bmp")));
+}
+
+// A JPEG cut off in its scan data is passed over in every style, not shown half grey by the
+// desktop in some and refused in others.
+TEST_F(ComposerFixture, ACutOffJpegIsUnreadableInEveryStyle) {
+  const std::string whole = temp_.file("whole.jpg"), cut = temp_.file("cut.jpg");
+  ASSERT_TRUE(testing::WriteJpeg(MakePicture(64, 48), whole));
+  std::string bytes;
+  {
+    std::ifstream in(whole, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() * 2 / 3);
+  for (const int style : {0, 3, 6, 7, 9}) {
+    UseStyle(style);
+    desktop_.clearCalls();
+    EXPECT_EQ(composer_.ChangeWallpaperIfReadable(cut), ChangeResult::Unreadable) << style;
+    EXPECT_TRUE(desktop_.calls().empty()) << style;
+    EXPECT_EQ(composer_.ChangeWallpaperIfReadable(whole), ChangeResult::Changed) << style;
+  }
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include "ComposerTestSupport.h"
 #include "imaging/ColorAnalysis.h"
 #include "platform/picture/PictureDecoder.h"
+#include "support/PictureFixtures.h"
 #include "support/TempDir.h"
 #include "support/ToolRun.h"
 
@@ -159,19 +161,34 @@ TEST_F(ComposeTool, WallpaperPrintsTheDesktopCalls) {
   // A FIFO is no picture: refused at once instead of waiting for a writer for good.
   const std::string fifo = temp_.file("fifo.jpg");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(with({"--style", "6", fifo}).out, "placement 0 0 0 0\nresult false\n");
+  EXPECT_EQ(with({"--style", "6", fifo}).out, "result false\n");
+  // A JPEG cut off is passed over in every style, as the tray program passes over it.
+  const std::string cut = temp_.file("cut.jpg");
+  {
+    const test::Bytes whole = test::CompressJpeg(test::Pattern(64, 48));
+    std::ofstream(cut, std::ios::binary)
+        .write(reinterpret_cast<const char*>(whole.data()),
+               static_cast<std::streamsize>(whole.size() / 2));
+  }
+  for (const char* style : {"0", "6"}) {
+    EXPECT_EQ(with({"--style", style, cut}).out, "result false\n") << style;
+  }
 }
 
-TEST_F(ComposeTool, SeveralScreensComposeForThePrimaryOne) {
+// Monitors of different sizes: one picture composed for each monitor's own size.
+TEST_F(ComposeTool, SeveralScreensComposeEachForItsOwnSize) {
   const ToolRun run =
       Tool({"wallpaper", "--screen", "HDMI-A-1=60x40+0+0", "--screen", "DP-1=40x60+60+0@2",
             "--style", "6", "--filter", "Bilinear", "--folder", temp_.path().string(), picture_});
-  const std::string original = temp_.file("_WallPaper.bmp");
-  EXPECT_EQ(run.out, "placement 0 0 0 0\nwallpaper " + original + "\nresult true\n");
-  int w = 0, h = 0;
-  ASSERT_TRUE(ReadPictureSize(original, w, h));
-  EXPECT_EQ(w, 60);
-  EXPECT_EQ(h, 40);
+  const std::string first = temp_.file("_WallPaper.1.bmp"), second = temp_.file("_WallPaper.2.bmp");
+  EXPECT_EQ(run.out, "monitor HDMI-A-1 0 0 0 " + first + "\nmonitor DP-1 0 0 0 " + second +
+                         "\nresult true\n");
+  for (const auto& [file, w, h] : {std::tuple{first, 60, 40}, std::tuple{second, 40, 60}}) {
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadPictureSize(file, width, height)) << file;
+    EXPECT_EQ(width, w);
+    EXPECT_EQ(height, h);
+  }
 }
 
 }  // namespace

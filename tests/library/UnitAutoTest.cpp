@@ -179,6 +179,26 @@ TEST_F(AutoDialogTest, FormShowFillsTheControlsFromTheModel) {
   EXPECT_EQ(db.currentCategoryRow(), 0);
 }
 
+// A desktop that shows one picture everywhere: the box cannot be changed and says why; the
+// choice stays stored for a desktop that can.
+TEST_F(AutoDialogTest, PerMonitorIsDisabledWhereTheDesktopShowsOnePicture) {
+  makePics();
+  addGroup("A", 1);
+  core.settings().Category = "A";
+  core.settings().PerMonitor = true;
+  makeAuto();
+  auto* box = control<QCheckBox>("CheckBoxPerMonitor");
+  for (const bool perMonitor : {false, true}) {
+    changer.picturePerMonitor = perMonitor;
+    form->show();
+    EXPECT_EQ(box->isEnabled(), perMonitor);
+    EXPECT_EQ(box->toolTip().contains(QStringLiteral("同じ画像")), !perMonitor);
+    EXPECT_TRUE(box->isChecked());
+    close();
+    EXPECT_TRUE(core.settings().PerMonitor);
+  }
+}
+
 TEST_F(AutoDialogTest, SeveralTimingFlagsShowAndKeepTheModeInForce) {
   makePics();
   addGroup("A", 1);

@@ -182,7 +182,8 @@ TEST(Xfce, EachMonitorItsOwnBackdrop) {
       {"HDMI-1", {0, 0, 1920, 1080}, {1920, 1080}, 1.0, true}, "/p/_WallPaper-7.bmp", 0, 0, 255};
   const MonitorWallpaper right{
       {"eDP-1", {1920, 0, 1080, 1920}, {1080, 1920}, 1.0, false}, "/p/photo.jpg", 10, 0, 0};
-  const auto s = XfceMonitorWallpaperSettings({"HDMI-1", "eDP-1"}, 1, {left, right});
+  const RandrOutput hdmi{"HDMI-1", false, true}, edp{"eDP-1", false, true};
+  const auto s = XfceMonitorWallpaperSettings({{hdmi, edp}, {}}, 1, {left, right});
   ASSERT_TRUE(s.has_value());
   ASSERT_EQ(s->size(), 8u);
   EXPECT_EQ((*s)[1], (XfconfSetting{"/backdrop/screen0/monitorHDMI-1/workspace0/rgba1",
@@ -194,8 +195,52 @@ TEST(Xfce, EachMonitorItsOwnBackdrop) {
                                     "string",
                                     {"/p/photo.jpg"}}));
   EXPECT_EQ((*s)[7].values, std::vector<std::string>{"5"});  // fill
-  // A monitor xfdesktop knows by another name: no per-monitor settings at all.
-  EXPECT_FALSE(XfceMonitorWallpaperSettings({"HDMI-1", "0"}, 1, {left, right}).has_value());
+  // A monitor xfdesktop knows that none of ours is: no per-monitor settings at all.
+  const RandrOutput dp{"DP-1", false, true};
+  EXPECT_FALSE(XfceMonitorWallpaperSettings({{hdmi, edp, dp}, {}}, 1, {left, right}).has_value());
+}
+
+// Monitors made with "xrandr --setmonitor" have names of their own, which xfdesktop does not
+// use: it knows each by its first output. Each such monitor gets its own picture under that
+// name, not the spanned picture; one it does not know (no output) is left to it.
+TEST(Xfce, UserDefinedMonitorsGetTheirPicturesUnderTheirOutputsNames) {
+  const RandrOutput screen{"screen", false, true}, hdmi{"HDMI-1", false, true},
+      edp{"eDP-1", false, true};
+  const auto share = [](const char* name, const char* file) {
+    return MonitorWallpaper{{name, {}, {1280, 800}, 1.0, false}, file, 0, 0, 0};
+  };
+  const std::vector<MonitorWallpaper> two = {share("LEFT", "/p/1.bmp"), share("RIGHT", "/p/2.bmp")};
+  const struct {
+    const char* what;
+    RandrScreen randr;
+    std::vector<std::string> backdrops;
+  } cases[] = {
+      {"each over an output of its own",
+       {{hdmi, edp}, {"HDMI-1", "eDP-1"}, {"LEFT", "RIGHT"}},
+       {"HDMI-1", "eDP-1"}},
+      {"the second without outputs", {{screen}, {"screen", ""}, {"LEFT", "RIGHT"}}, {"screen", ""}},
+      {"both over one output: the first takes it",
+       {{screen}, {"screen", "screen"}, {"LEFT", "RIGHT"}},
+       {"screen", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(XfceBackdropNames(c.randr, two), c.backdrops);
+    const auto settings = XfceMonitorWallpaperSettings(c.randr, 1, two);
+    ASSERT_TRUE(settings.has_value());
+    for (std::size_t i = 0; i < two.size(); ++i) {
+      if (c.backdrops[i].empty()) continue;
+      const XfconfSetting image{
+          XfceBackdropPrefix(c.backdrops[i], 0) + "last-image", "string", {two[i].file}};
+      EXPECT_NE(std::find(settings->begin(), settings->end(), image), settings->end()) << i;
+    }
+  }
+  // A monitor without a picture this time: its colour, and no picture.
+  const auto settings = XfceMonitorWallpaperSettings(
+      {{hdmi, edp}, {"HDMI-1", "eDP-1"}, {"LEFT", "RIGHT"}}, 1, {two[0], share("RIGHT", "")});
+  ASSERT_TRUE(settings.has_value());
+  EXPECT_EQ(settings->back(),
+            (XfconfSetting{XfceBackdropPrefix("eDP-1", 0) + "image-style", "int", {"0"}}));
 }
 
 TEST(Xfce, MonitorNamesAreThoseXfdesktopUses) {

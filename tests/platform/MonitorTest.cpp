@@ -33,6 +33,10 @@ TEST(MonitorSpec, ReadsNamePixelsPlaceAndScale) {
       {"DP-1=1920x1080+0+0@nan", false, {}},
       {"DP-1=1920x1080+0+0 ", false, {}},
       {"DP-1=99999x1080", false, {}},
+      {"DP-1=64x48+-65535+65535", true, {"DP-1", {-65535, 65535, 64, 48}, {64, 48}, 1.0, false}},
+      {"DP-1=64x48+-65536+0", false, {}},
+      {"DP-1=64x48+-2147483648+0", false, {}},
+      {"DP-1=64x48+0+-2147483648", false, {}},
   };
   for (const SpecCase& c : cases) {
     const std::optional<Monitor> m = ParseMonitorSpec(c.text);

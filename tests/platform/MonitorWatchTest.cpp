@@ -1,8 +1,12 @@
-// A burst of monitor changes is answered once, after the burst.
+// The monitor watch answers every screen signal that can mean a new layout, once per burst:
+// driven through the real screen and application objects of the offscreen platform.
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
+#include <functional>
 
 #include "platform/qt/MonitorWatch.h"
 #include "support/OffscreenApp.h"
@@ -10,21 +14,76 @@
 namespace tapestra::test {
 namespace {
 
-TEST(MonitorWatchTest, ABurstOfChangesIsAnsweredOnceAfterItEnds) {
-  OffscreenApp("platform_qt_tests");
-  int calls = 0;
-  MonitorWatch watch([&] { ++calls; }, 1000);
-  for (int i = 0; i < 5; ++i) {
-    watch.noteChange();
-    QTest::qWait(20);  // far closer together than the settling time
+class MonitorWatchTest : public ::testing::Test {
+ protected:
+  // Emits the signal and lets the event loop run until the watch has answered, or a while.
+  bool answers(const std::function<void()>& emitSignal) {
+    const int before = calls_;
+    emitSignal();
+    return QTest::qWaitFor([&] { return calls_ > before; }, 2000);
   }
-  EXPECT_EQ(calls, 0) << "answered during the burst";
-  QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 5000);
-  QTest::qWait(1200);
-  EXPECT_EQ(calls, 1);
-  // A later change is answered again.
-  watch.noteChange();
-  QTRY_COMPARE_WITH_TIMEOUT(calls, 2, 5000);
+  // The watch may answer late, never early: this waits out anything pending.
+  int settledCalls() {
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    QTest::qWait(50);
+    return calls_;
+  }
+
+  // The application first: the watch follows its screens from the start.
+  const bool app_ = [] {
+    OffscreenApp("platform_qt_tests");
+    return true;
+  }();
+  int calls_ = 0;
+  // No settling time: the answer comes at the event loop's next turn after the last change.
+  MonitorWatch watch_{[this] { ++calls_; }, 0};
+};
+
+TEST_F(MonitorWatchTest, EverySignalOfALayoutChangeIsAnswered) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  struct Case {
+    const char* name;
+    std::function<void()> emitSignal;
+  };
+  const Case cases[] = {
+      {"geometry", [&] { emit screen->geometryChanged(QRect(0, 0, 1280, 800)); }},
+      {"orientation", [&] { emit screen->orientationChanged(Qt::PortraitOrientation); }},
+      {"logical dpi", [&] { emit screen->logicalDotsPerInchChanged(144); }},
+      {"physical dpi", [&] { emit screen->physicalDotsPerInchChanged(200); }},
+      {"primary", [&] { emit app->primaryScreenChanged(screen); }},
+      {"removed", [&] { emit app->screenRemoved(screen); }},
+      {"added", [&] { emit app->screenAdded(screen); }},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(answers(c.emitSignal)) << c.name;
+}
+
+// A screen that went away is not listened to any more; one added is, once.
+TEST_F(MonitorWatchTest, AnAddedScreenIsWatchedAndARemovedOneForgotten) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  ASSERT_TRUE(answers([&] { emit app->screenRemoved(screen); }));
+  const int removed = settledCalls();
+  emit screen->geometryChanged(QRect(0, 0, 640, 480));
+  EXPECT_EQ(settledCalls(), removed);
+
+  ASSERT_TRUE(answers([&] { emit app->screenAdded(screen); }));
+  ASSERT_TRUE(answers([&] { emit app->screenAdded(screen); }));
+  EXPECT_TRUE(answers([&] { emit screen->geometryChanged(QRect(0, 0, 800, 600)); }));
+  EXPECT_EQ(settledCalls(), removed + 3);
+}
+
+TEST_F(MonitorWatchTest, ABurstOfChangesIsAnsweredOnceAfterItEnds) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  // Docking a laptop: a dozen signals before the event loop turns.
+  for (int i = 0; i < 12; ++i) emit screen->geometryChanged(QRect(0, 0, 1000 + i, 700));
+  emit screen->logicalDotsPerInchChanged(96);
+  EXPECT_EQ(calls_, 0) << "answered during the burst";
+  EXPECT_EQ(settledCalls(), 1);
+  // A later change is answered again; noteChange is the same door.
+  watch_.noteChange();
+  EXPECT_EQ(settledCalls(), 2);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/picture/BmpCodec.h"
 #include "platform/picture/PictureDecoder.h"
+#include "support/ExifFixtures.h"
 #include "support/PictureFixtures.h"
 
 namespace tapestra {
@@ -482,6 +483,53 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                false, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A JPEG cut off in its scan data lacks the end marker after its scan; segments before the
+// scan (an Exif thumbnail with its own end marker) do not count, bytes after the end do not
+// matter, and other formats are not looked into.
+TEST(PictureDataComplete, AJpegCutOffInItsScanIsIncomplete) {
+  const Bytes whole = Jpeg(64, 48);
+  const Bytes progressive =
+      test::CompressJpeg(test::Pattern(64, 48), 90, TJSAMP_420, TJFLAG_PROGRESSIVE);
+  const test::CameraExif camera(true, test::CompressJpeg(test::Pattern(16, 12)));
+  const Bytes withThumbnail = test::InsertAfterSoi(whole, test::ExifSegment(camera.tiff()));
+  const auto cut = [](Bytes b, std::size_t keep) {
+    b.resize(keep);
+    return b;
+  };
+  const auto trailed = [](Bytes b) {
+    b.insert(b.end(), {'t', 'r', 'a', 'i', 'l', 0xFF, 0x00});
+    return b;
+  };
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"whole", whole, true},
+      {"trailing bytes", trailed(whole), true},
+      {"progressive", progressive, true},
+      {"cut in half", cut(whole, whole.size() / 2), false},
+      {"end marker missing", cut(whole, whole.size() - 2), false},
+      {"progressive cut", cut(progressive, progressive.size() * 3 / 4), false},
+      {"thumbnail whole, picture cut", cut(withThumbnail, withThumbnail.size() - 40), false},
+      {"thumbnail and picture whole", withThumbnail, true},
+      {"cut in the headers", cut(whole, 40), false},
+      {"no scan at all", Bytes{0xFF, 0xD8, 0xFF, 0xD9}, false},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string file = dir.file("p.jpg");
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.bytes.data()),
+               static_cast<std::streamsize>(c.bytes.size()));
+    EXPECT_EQ(PictureDataComplete(file), c.complete) << c.name;
+  }
+  const std::string text = dir.file("notes.png");
+  std::ofstream(text) << "not a picture";
+  EXPECT_TRUE(PictureDataComplete(text));
+}
 
 TEST(ReadPictureSize, MissingFileIsUnknown) {
   int w = 0, h = 0;

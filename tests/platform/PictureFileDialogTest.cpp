@@ -90,6 +90,15 @@ TEST(PictureFileDialogTest, PreviewsThePictureUnderTheListCursor) {
 
 // The folder of the current picture first, then the one a picture was last chosen from, then
 // the home folder; a folder that has gone away is passed over.
+TEST(PictureFileDialogTest, FilterNamesTodaysFormats) {
+  const QString filter = PictureFileFilter();
+  for (const char* pattern : {"*.jpg", "*.png", "*.webp", "*.heic", "*.heif", "*.avif", "*.jxl"}) {
+    EXPECT_TRUE(filter.contains(QLatin1String(pattern) + QLatin1Char(' '))) << pattern;
+  }
+  EXPECT_TRUE(filter.endsWith(QStringLiteral(";;すべてのファイル (*)")));
+  EXPECT_EQ(filter.count(QStringLiteral("*.webp")), 1);  // Qt's plug-in names it too
+}
+
 TEST(PictureFileDialogTest, StartsInTheFolderOfTheCurrentOrTheLastPicture) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("current"));

@@ -78,15 +78,15 @@ TEST(AlphaRegionTest, RowRunsMergedIntoBands) {
       "..##..##",  //
   };
   const auto pixels = Picture(rows);
-  const std::vector<ShapeRect> shape = AlphaRegion(pixels.data(), 8, 5, 8);
-  const std::vector<ShapeRect> expected = {
+  const std::vector<Rect> shape = AlphaRegion(pixels.data(), 8, 5, 8);
+  const std::vector<Rect> expected = {
       {2, 0, 2, 2}, {6, 0, 2, 2}, {0, 3, 8, 1}, {2, 4, 2, 1}, {6, 4, 2, 1}};
   EXPECT_EQ(shape, expected);
   // The faint pixel drops out with a higher threshold; the row splits around it.
-  const std::vector<ShapeRect> hard = AlphaRegion(pixels.data(), 8, 5, 8, 128);
+  const std::vector<Rect> hard = AlphaRegion(pixels.data(), 8, 5, 8, 128);
   ASSERT_EQ(hard.size(), 6u);
-  EXPECT_EQ(hard[2], (ShapeRect{0, 3, 1, 1}));
-  EXPECT_EQ(hard[3], (ShapeRect{2, 3, 6, 1}));
+  EXPECT_EQ(hard[2], (Rect{0, 3, 1, 1}));
+  EXPECT_EQ(hard[3], (Rect{2, 3, 6, 1}));
 }
 
 TEST(AlphaRegionTest, BandsDoNotJoinAcrossAnEmptyRowAndStrideIsHonoured) {
@@ -94,7 +94,7 @@ TEST(AlphaRegionTest, BandsDoNotJoinAcrossAnEmptyRowAndStrideIsHonoured) {
   const std::vector<std::uint32_t> pixels = {0xFF000000u, 0, 7, 7,  //
                                              0,           0, 7, 7,  //
                                              0xFF000000u, 0, 7, 7};
-  const std::vector<ShapeRect> expected = {{0, 0, 1, 1}, {0, 2, 1, 1}};
+  const std::vector<Rect> expected = {{0, 0, 1, 1}, {0, 2, 1, 1}};
   EXPECT_EQ(AlphaRegion(pixels.data(), 2, 3, 4), expected);
   EXPECT_TRUE(AlphaRegion(pixels.data(), 0, 3, 4).empty());
 }
@@ -105,7 +105,7 @@ TEST(ChangedAreaTest, BoundsEveryDifference) {
   struct Case {
     const char* what;
     std::vector<std::string> after;
-    ShapeRect changed;
+    Rect changed;
   };
   const Case cases[] = {
       {"nothing", {"#...", "....", "...."}, {}},
@@ -119,7 +119,7 @@ TEST(ChangedAreaTest, BoundsEveryDifference) {
   }
   // Padding words past the width are not pixels.
   const std::vector<std::uint32_t> a = {1, 2, 9, 3, 4, 9}, b = {1, 2, 8, 3, 5, 7};
-  EXPECT_EQ(ChangedArea(a.data(), b.data(), 2, 2, 3), (ShapeRect{1, 1, 1, 1}));
+  EXPECT_EQ(ChangedArea(a.data(), b.data(), 2, 2, 3), (Rect{1, 1, 1, 1}));
 }
 
 // Where a click lands on a shown pixel; the faintest edge pixel counts, a see-through one and
@@ -137,6 +137,36 @@ TEST(ShownAtTest, OnlyPixelsWithAlphaTakeClicks) {
     EXPECT_EQ(ShownAt(pixels.data(), 2, 2, 3, c.x, c.y), c.shown) << c.x << "," << c.y;
   }
   EXPECT_FALSE(ShownAt(nullptr, 2, 2, 3, 0, 0));
+}
+
+}  // namespace
+}  // namespace tapestra::widget
+
+namespace tapestra::widget {
+namespace {
+
+// A pool whose size, offsets or stride do not fit the protocol's int32 is refused, never sent
+// cut short or negative.
+TEST(ShmPoolBytesTest, FitsInt32OrNothing) {
+  struct Case {
+    int width, height, buffers;
+    std::optional<std::int32_t> bytes;
+  };
+  const Case cases[] = {
+      {384, 216, 2, 384 * 216 * 4 * 2},
+      {1, 1, 1, 4},
+      {16384, 16384, 1, 1073741824},
+      {16384, 16384, 2, std::nullopt},  // 2^31: one past the largest int32
+      {16383, 16384, 2, 2147352576},
+      {46341, 46341, 1, std::nullopt},
+      {2147483647, 2147483647, 2, std::nullopt},  // no overflow on the way
+      {0, 10, 2, std::nullopt},
+      {10, -1, 2, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShmPoolBytes(c.width, c.height, c.buffers), c.bytes)
+        << c.width << " x " << c.height << " x " << c.buffers;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -87,6 +88,14 @@ int main(int argc, char* argv[]) {
   const QString everyYear = folder.filePath(QStringLiteral("settings-tab2-every-year.png"));
   if (!form.grab().save(everyYear)) return 1;
   std::printf("%s\n", qPrintable(everyYear));
+  // A command after a change that cannot run, with the reason under it.
+  tabs->setCurrentIndex(0);
+  form.findChild<QLineEdit*>(QStringLiteral("EditAfterChange"))
+      ->setText(QStringLiteral("wal -n -i %f > /dev/null"));
+  QApplication::processEvents();
+  const QString badCommand = folder.filePath(QStringLiteral("settings-tab0-bad-command.png"));
+  if (!form.grab().save(badCommand)) return 1;
+  std::printf("%s\n", qPrintable(badCommand));
   // The standard dialogs as the buttons open them: taken and cancelled once they are up.
   const char* buttons[] = {"ButtonCalendarFontName", "ButtonClockFontName", "PanelColorHur"};
   for (const char* button : buttons) {

@@ -114,6 +114,9 @@ class SettingsDialog : public ::testing::Test {
   void click(const char* name) { control<QAbstractButton>(name)->click(); }
   void spin(const char* name, int value) { control<QSpinBox>(name)->setValue(value); }
   void choose(const char* name, int index) { control<QComboBox>(name)->setCurrentIndex(index); }
+  void type(const char* name, const char* text) {
+    control<QLineEdit>(name)->setText(QString::fromUtf8(text));
+  }
   TColor swatch(const char* name) { return control<QPushButton>(name)->property("color").toInt(); }
   QTableWidget* grid() { return control<QTableWidget>("StringGridSpecial"); }
   void showSpecialTab() {
@@ -768,6 +771,7 @@ TEST_F(SettingsDialog, CloseButtonWritesSettingsAndSpecialDaysKeyByKey) {
   click("ButtonClockFontName");
   click("PanelClockFontColor");
   click("CheckBoxDigit");
+  type("EditAfterChange", "wal -i %f");
   showSpecialTab();
   selectRow(1);
   click("SpeedButtonUp");  // 5/1,Y becomes entry 0
@@ -790,8 +794,27 @@ TEST_F(SettingsDialog, CloseButtonWritesSettingsAndSpecialDaysKeyByKey) {
             "ClockSize=96\nShowDigit=1\nClockFontName=Noto Sans Mono\n"
             "ClockFontBold=1\nClockFontItalic=0\nClockFontUnderline=1\nClockFontStrikeOut=0\n"
             "ClockFontColor=1193046\n"
+            "AfterChangeCommand=wal -i %f\n"
             "[SpecialDays]\n0=5/1,Y\n2=2021/3/1\n3=2/10\n4=2099/1/1,Z\n");
   EXPECT_EQ(box.errors, std::vector<std::string>{});
+}
+
+// The command after a change: shown from the model, taken as typed, its mistakes said under it.
+TEST_F(SettingsDialog, TheCommandAfterAChangeIsTakenAsTypedAndItsMistakesShown) {
+  settings.AfterChangeCommand = "wal -i %f > log";
+  make();
+  form->show();
+  QLabel* error = control<QLabel>("LabelAfterChangeError");
+  EXPECT_EQ(control<QLineEdit>("EditAfterChange")->text().toStdString(), "wal -i %f > log");
+  EXPECT_TRUE(error->isVisible());
+  EXPECT_NE(error->text().toStdString().find("記号 >"), std::string::npos);
+
+  type("EditAfterChange", "notify-send \"新しい壁紙\" %f");
+  EXPECT_EQ(settings.AfterChangeCommand, "notify-send \"新しい壁紙\" %f");
+  EXPECT_FALSE(error->isVisible());
+  type("EditAfterChange", "echo %x");
+  EXPECT_EQ(settings.AfterChangeCommand, "echo %x");
+  EXPECT_NE(error->text().toStdString().find("%x は使えません"), std::string::npos);
 }
 
 // Values edited by hand beyond what the spin boxes take are written as the boxes show them.

@@ -69,6 +69,15 @@ enter_sway_session() {
   start_bus DBUS_SESSION_BUS_ADDRESS
 }
 
+# user_copy FILE: a copy of the program FILE that sway's user may run, in the session's folder
+# (the build folder may sit where only root can enter, e.g. a checkout in a mode-700 folder);
+# prints its path.
+user_copy() {
+  mkdir -p "$work/bin"
+  chmod 755 "$work/bin"
+  cp "$1" "$work/bin/" && chmod 755 "$work/bin/${1##*/}" && echo "$work/bin/${1##*/}"
+}
+
 # grab_output NAME FILE: a PNG of what output NAME shows now.
 grab_output() {
   $as_user env XDG_RUNTIME_DIR="$sway_runtime" WAYLAND_DISPLAY="$sway_display" \

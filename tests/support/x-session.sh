@@ -4,8 +4,8 @@
 # shellcheck source=../support/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# start_x_session: a temporary folder in $work (removed on exit with every process recorded in
-# pids), Xvfb 1024x768 on a free display (DISPLAY exported), a private runtime and
+# start_x_session [WxHxD]: a temporary folder in $work (removed on exit with every process
+# recorded in pids), Xvfb 1024x768 (or the size given) on a free display (DISPLAY exported), a private runtime and
 # configuration folder, no desktop or session bus of the caller's, Qt on xcb, and openbox
 # running and managing the screen.
 start_x_session() {
@@ -14,7 +14,7 @@ start_x_session() {
   trap x_session_cleanup EXIT
 
   exec 3> "$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
   pids+=($!)
   wait_for 10 test -s "$work/display" || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
   exec 3>&-

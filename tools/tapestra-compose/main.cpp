@@ -182,8 +182,13 @@ int Wallpaper(const std::vector<std::string>& args) {
   ToolDesktop desktop(std::move(monitors), colour);
   desktop.setEcho(&std::cout);
   WallpaperComposer composer(settings, desktop);
-  const bool result = pictureFiles.size() > 1 ? composer.ChangeWallpapers(pictureFiles)
-                                              : composer.ChangeWallpaper(pictureFiles.front());
+  // One picture goes the tray program's way: one it would pass over (missing, unreadable, cut
+  // off) is not handed to the desktop in any style.
+  const bool result =
+      pictureFiles.size() > 1 ? composer.ChangeWallpapers(pictureFiles)
+      : pictureFiles.front().empty()
+          ? composer.ChangeWallpaper(pictureFiles.front())
+          : composer.ChangeWallpaperIfReadable(pictureFiles.front()) == ChangeResult::Changed;
   std::cout << "result " << (result ? "true" : "false") << '\n';
   return 0;
 }

@@ -7,7 +7,9 @@
 #   - unpacked from the zip and started as Explorer starts it, it opens no console window; its
 #     icon shows in the tray, the tray menu opens, the start-up change and 次画像 write the
 #     desktop's registry values, the calendar and the clock show at the bottom of the stack at
-#     their saved places (an ordinary window over them hides them);
+#     their saved places (an ordinary window over them hides them); the command line reaches
+#     the running program over its named pipe (--next, --status --json, --previous, a bad
+#     argument);
 #   - a log-off that is cancelled saves and keeps it running, 終了 ends it, saves its settings and
 #     keeps the current picture, and a real log-off ends it and saves;
 #   - the installer's silent install, upgrade and uninstall (tools/windows/installer-test.sh) with
@@ -37,8 +39,8 @@ shots=${1:-}
 
 # shellcheck source-path=SCRIPTDIR source=../../tests/support/x-session.sh
 source "$top/tests/support/x-session.sh"
-require_tools Xvfb openbox trayer xdotool xprop xwininfo xmessage sqlite3 /usr/lib/wine/wine64 \
-  /usr/bin/convert /usr/bin/import Xephyr iconv python3 x86_64-w64-mingw32-objdump
+require_tools Xvfb openbox trayer xdotool xprop xwininfo xmessage sqlite3 python3 \
+  /usr/lib/wine/wine64 /usr/bin/convert /usr/bin/import Xephyr iconv x86_64-w64-mingw32-objdump
 start_x_session
 start_tray
 # Windows always composites; under X a compositor blends the widgets' edges and the backdrops'
@@ -269,6 +271,20 @@ if [ -n "$icon" ]; then
   echo "  Wallpaper: $(desktop_value Wallpaper)"
   shot 02-next
 fi
+
+# The command line, over the named pipe: a later tapestra.exe asks the running one.
+cli() {  # cli ARGS...: tapestra.exe with ARGS, its output in $work/cli.out; its exit status
+  (cd "$dist" && timeout 60 $wine tapestra.exe "$@") >"$work/cli.out" 2>"$work/cli.err"
+}
+check "--next ends with 0" cli --next
+check "  Wallpaper is the third picture" wait_for 10 wallpaper_is 'C:\pictures\p2.png'
+json_picture() { python3 -c 'import json, sys; print(json.load(sys.stdin)["monitors"][0]["picture"])' <"$work/cli.out"; }
+check "--status --json ends with 0" cli --status --json
+check "  and names the picture shown ($(json_picture 2>&1))" test "$(json_picture)" = 'C:\pictures\p2.png'
+check "--previous ends with 0" cli --previous
+check "  Wallpaper is the second picture again" wait_for 10 wallpaper_is 'C:\pictures\夏の海.jpg'
+cli --nxt
+check "a bad argument ends with 2" test $? -eq 2
 
 # A double click on the icon opens the picture information of the current picture, 夏の海.jpg
 # (its text is checked by windows_ui_tests; the screenshot shows it).

@@ -237,22 +237,64 @@ std::vector<XfconfSetting> XfceWallpaperSettings(const std::vector<std::string>&
                           });
 }
 
-std::optional<std::vector<XfconfSetting>> XfceMonitorWallpaperSettings(
-    const std::vector<std::string>& xfceMonitors, int workspaces,
-    const std::vector<MonitorWallpaper>& wallpapers) {
-  std::vector<XfconfSetting> out;
+std::vector<std::string> XfceBackdropNames(const RandrScreen& screen,
+                                           const std::vector<MonitorWallpaper>& wallpapers) {
+  const std::vector<std::string> known = XfceMonitorNames(screen);
+  std::vector<std::string> taken;
+  const auto free = [&](const std::string& name) {
+    return std::find(known.begin(), known.end(), name) != known.end() &&
+           std::find(taken.begin(), taken.end(), name) == taken.end();
+  };
+  std::vector<std::string> out;
   for (const MonitorWallpaper& w : wallpapers) {
-    const std::string& name = w.monitor.name;
-    if (w.file.empty() ||
-        std::find(xfceMonitors.begin(), xfceMonitors.end(), name) == xfceMonitors.end()) {
-      return std::nullopt;
+    std::string name;
+    if (free(w.monitor.name)) {
+      name = w.monitor.name;
+    } else {
+      for (std::size_t i = 0; i < screen.monitorNames.size(); ++i) {
+        if (screen.monitorNames[i] != w.monitor.name || i >= screen.monitorFirstOutputs.size()) {
+          continue;
+        }
+        // xfdesktop drops the blanks of the output's name.
+        std::string first;
+        for (const char c : screen.monitorFirstOutputs[i]) {
+          if (c != ' ' && c != '\t') first += c;
+        }
+        if (free(first)) name = first;
+        break;
+      }
     }
-    for (auto& part :
-         {XfceColourSettings({name}, workspaces, w.background),
-          XfceWallpaperSettings({name}, workspaces, w.file,
-                                PlacementFromValues(w.wallpaperStyle, w.tileWallpaper))}) {
-      out.insert(out.end(), part.begin(), part.end());
+    if (!name.empty()) taken.push_back(name);
+    out.push_back(std::move(name));
+  }
+  return out;
+}
+
+std::optional<std::vector<XfconfSetting>> XfceMonitorWallpaperSettings(
+    const RandrScreen& screen, int workspaces, const std::vector<MonitorWallpaper>& wallpapers) {
+  const std::vector<std::string> names = XfceBackdropNames(screen, wallpapers);
+  for (const std::string& known : XfceMonitorNames(screen)) {
+    if (std::find(names.begin(), names.end(), known) == names.end()) return std::nullopt;
+  }
+  std::vector<XfconfSetting> out;
+  for (std::size_t i = 0; i < wallpapers.size(); ++i) {
+    const MonitorWallpaper& w = wallpapers[i];
+    const std::string& name = names[i];
+    if (name.empty()) continue;
+    auto colour = XfceColourSettings({name}, workspaces, w.background);
+    out.insert(out.end(), colour.begin(), colour.end());
+    if (w.file.empty()) {
+      // No picture for this monitor this time: its colour alone.
+      const auto none = ForEveryBackdrop(
+          {name}, workspaces, [](std::vector<XfconfSetting>& part, const std::string& prefix) {
+            part.push_back({prefix + "image-style", "int", {"0"}});
+          });
+      out.insert(out.end(), none.begin(), none.end());
+      continue;
     }
+    auto picture = XfceWallpaperSettings({name}, workspaces, w.file,
+                                         PlacementFromValues(w.wallpaperStyle, w.tileWallpaper));
+    out.insert(out.end(), picture.begin(), picture.end());
   }
   return out;
 }

@@ -97,6 +97,8 @@ struct RandrScreen {
   // Per monitor, the name of its first output; empty for a monitor without outputs. No
   // monitors at all when the server is older than RandR 1.5.
   std::vector<std::string> monitorFirstOutputs;
+  // Per monitor, its own name (what the desktop's monitor list calls it), in the same order.
+  std::vector<std::string> monitorNames{};
 };
 
 // The monitor names xfdesktop keeps its backdrops under. It takes them from GTK, which names
@@ -115,12 +117,17 @@ std::vector<XfconfSetting> XfceWallpaperSettings(const std::vector<std::string>&
 // A solid background colour (color-style 0, rgba1) for every monitor and workspace.
 std::vector<XfconfSetting> XfceColourSettings(const std::vector<std::string>& monitors,
                                               int workspaces, TColor color);
-// Each monitor's own wallpaper and colour on every workspace, the files already handed over;
-// nothing when a monitor has no backdrop of xfdesktop's (it names monitors otherwise) or a
-// share has no file.
+// The backdrop each of the desktop's monitors (named as RandR names its monitors) has in
+// xfdesktop, empty for one it does not know: the monitor's own name where xfdesktop uses it,
+// else the first output of the RandR monitor of that name (a monitor made with
+// "xrandr --setmonitor" is named after its first output there). Each backdrop serves one monitor.
+std::vector<std::string> XfceBackdropNames(const RandrScreen& screen,
+                                           const std::vector<MonitorWallpaper>& wallpapers);
+// Each monitor xfdesktop knows its own wallpaper and colour on every workspace, the files
+// already handed over (a share without a file: its colour alone); nothing when some monitor
+// xfdesktop knows has no share.
 std::optional<std::vector<XfconfSetting>> XfceMonitorWallpaperSettings(
-    const std::vector<std::string>& xfceMonitors, int workspaces,
-    const std::vector<MonitorWallpaper>& wallpapers);
+    const RandrScreen& screen, int workspaces, const std::vector<MonitorWallpaper>& wallpapers);
 // xfconf-query arguments that set the property, creating it when it does not exist yet.
 std::vector<std::string> XfconfQueryArgs(const XfconfSetting& setting);
 // The colour from xfconf-query's print-out of an rgba1 array; false when it is not one.

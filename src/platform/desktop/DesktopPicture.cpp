@@ -4,11 +4,11 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/desktop/DesktopHandOver.h"
 #include "platform/picture/PictureDecoder.h"
 #include "platform/system/DataFolder.h"
 #include "platform/system/Utf8Path.h"
@@ -151,19 +151,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path FreshName(const fs::path& dir, const std::string& prefix) {
-  // Milliseconds make the name new across restarts too; collisions step on.
-  auto n = std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-               .count();
-  fs::path file;
-  std::error_code ec;
-  do {
-    file = dir / Utf8Path(prefix + std::to_string(n++) + ".bmp");
-  } while (fs::exists(file, ec));
-  return file;
-}
-
 std::string PicturesFolder() {
   return DataFolderIn(GetAppDataPath());
 }
@@ -176,11 +163,11 @@ std::vector<std::string> WriteFreshPictures(const std::vector<Bitmap24>& picture
   PrepareDataFolder(dir);
   std::vector<std::string> files;
   for (const Bitmap24& picture : pictures) {
-    const std::string file = PathUtf8(FreshName(Utf8Path(dir), prefix));
+    const std::string file = PathUtf8(FreshPictureName(Utf8Path(dir), prefix));
     if (!SaveBmp24(picture, file)) {
       for (const std::string& written : files) {
         std::error_code ignored;
-        fs::remove(Utf8Path(written), ignored);
+        fs::remove(written, ignored);
       }
       return {};
     }
@@ -190,15 +177,9 @@ std::vector<std::string> WriteFreshPictures(const std::vector<Bitmap24>& picture
 }
 
 void RemoveFreshPictures(const std::string& prefix, const std::vector<std::string>& keep) {
-  std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(Utf8Path(PicturesFolder()), ec)) {
-    const std::string name = PathUtf8(e.path().filename());
-    if (name.starts_with(prefix) && name.ends_with(".bmp") &&
-        std::find(keep.begin(), keep.end(), PathUtf8(e.path())) == keep.end()) {
-      std::error_code ignored;
-      fs::remove(e.path(), ignored);
-    }
-  }
+  std::vector<fs::path> kept;
+  for (const std::string& file : keep) kept.push_back(Utf8Path(file));
+  RemovePicturesOfPrefix(Utf8Path(PicturesFolder()), prefix, kept);
 }
 
 bool SetSpannedWallpapers(Desktop& desktop, const std::vector<MonitorWallpaper>& wallpapers,

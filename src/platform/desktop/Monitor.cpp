@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
 #include <utility>
 
@@ -120,7 +119,9 @@ std::optional<Monitor> ParseMonitorSpec(std::string_view text) {
     const auto px = TakeNumber<int>(text);
     if (!px || !TakeChar(text, '+')) return std::nullopt;
     const auto py = TakeNumber<int>(text);
-    if (!py || std::abs(*px) > kMaxSide || std::abs(*py) > kMaxSide) return std::nullopt;
+    // Compared as they are: the absolute value of the smallest int does not exist.
+    const auto inRange = [](int v) { return v >= -kMaxSide && v <= kMaxSide; };
+    if (!py || !inRange(*px) || !inRange(*py)) return std::nullopt;
     x = *px;
     y = *py;
   }

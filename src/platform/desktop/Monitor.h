@@ -5,24 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Rect.h"
+
 namespace tapestra {
 
 struct ScreenSize {
   int width = 0;
   int height = 0;
   friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
-};
-
-struct Rect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-
-  int right() const { return x + width; }
-  int bottom() const { return y + height; }
-  bool empty() const { return width <= 0 || height <= 0; }
-  friend bool operator==(const Rect&, const Rect&) = default;
 };
 
 // One monitor of the desktop, as the desktop backend reads it: the one answer to "which

@@ -37,6 +37,9 @@ class RecordingDesktop : public Desktop {
   }
   // What setWallpaper answers (the desktop accepting or refusing the file).
   void setWallpaperResult(bool accepted) { wallpaperResult_ = accepted; }
+  // False: a desktop that shows one picture on every monitor (the portal, say).
+  void setPicturePerMonitor(bool perMonitor) { perMonitor_ = perMonitor; }
+  bool showsPicturePerMonitor() const override { return perMonitor_; }
   // Also writes every line to the stream as it is recorded (nullptr: no echo).
   void setEcho(std::ostream* echo) { echo_ = echo; }
 
@@ -51,6 +54,7 @@ class RecordingDesktop : public Desktop {
 
   std::vector<Monitor> monitors_;
   bool wallpaperResult_ = true;
+  bool perMonitor_ = true;
   TColor background_ = 0;
   std::ostream* echo_ = nullptr;
   std::vector<std::string> calls_;

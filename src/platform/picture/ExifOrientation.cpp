@@ -77,6 +77,37 @@ int ReadJpegOrientation(const std::uint8_t* data, std::size_t size) {
   return 1;
 }
 
+bool WebpHasExif(const std::uint8_t* data, std::size_t size) {
+  // Only the extended format (its first chunk VP8X) has metadata, and its flags say whether an
+  // EXIF chunk is there.
+  constexpr std::uint8_t kExifFlag = 0x08;
+  return size >= 21 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0 &&
+         std::memcmp(data + 12, "VP8X", 4) == 0 && (data[20] & kExifFlag) != 0;
+}
+
+int ReadWebpOrientation(const std::uint8_t* data, std::size_t size) {
+  // "RIFF", the size of what follows, "WEBP", then chunks: a four-letter name, a little-endian
+  // length, the payload padded to an even length.
+  if (!WebpHasExif(data, size)) return 1;
+  std::size_t p = 12;
+  while (p + 8 <= size) {
+    const std::uint64_t length = Get(data + p + 4, 4, false);
+    const std::size_t start = p + 8;
+    if (std::memcmp(data + p, "EXIF", 4) == 0) {
+      std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(length, size - start));
+      const std::uint8_t* tiff = data + start;
+      // Some writers keep the "Exif\0\0" a JPEG segment has.
+      if (bytes >= 6 && std::memcmp(tiff, "Exif\0\0", 6) == 0) {
+        tiff += 6;
+        bytes -= 6;
+      }
+      return FromTiff(tiff, bytes);
+    }
+    p = start + length + (length & 1);
+  }
+  return 1;
+}
+
 bool TurnUpright(Bitmap24& bmp, int orientation) {
   if (orientation < 2 || orientation > 8 || bmp.empty()) return true;
   const int w = bmp.width(), h = bmp.height();

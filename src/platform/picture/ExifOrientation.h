@@ -1,7 +1,7 @@
 #pragma once
 
-// Photos shown the way they were taken: the Exif orientation of a JPEG, and turning a picture
-// decoded as stored into the picture meant to be seen. No Qt.
+// Photos shown the way they were taken: the Exif orientation of a JPEG or a WebP, and turning a
+// picture decoded as stored into the picture meant to be seen. No Qt.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,12 @@ namespace tapestra {
 // marker segments before the first scan are read, each within its length and within size, so
 // the first 64 KiB of a file are enough in practice.
 int ReadJpegOrientation(const std::uint8_t* data, std::size_t size);
+
+// The Orientation tag of a WebP file's EXIF chunk, when its VP8X header says there is one (the
+// chunk follows the picture's data, so the whole file is needed); 1 otherwise, as above.
+int ReadWebpOrientation(const std::uint8_t* data, std::size_t size);
+// Whether a WebP file's first bytes announce an EXIF chunk.
+bool WebpHasExif(const std::uint8_t* data, std::size_t size);
 
 // Orientations 5 to 8 turn the picture by a quarter: width and height change places.
 inline bool SwapsSides(int orientation) {

@@ -75,6 +75,35 @@ bool HasJpegSignature(const std::uint8_t* data, std::size_t size) {
   return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
+bool JpegDataComplete(const std::uint8_t* data, std::size_t size) {
+  if (!HasJpegSignature(data, size)) return false;
+  std::size_t at = 2;
+  // Marker segments up to the first scan: FF, the marker, a big-endian length that counts itself.
+  while (at + 1 < size) {
+    if (data[at] != 0xFF) return false;
+    const std::uint8_t marker = data[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    at += 2;
+    const bool standalone = marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
+    if (standalone) continue;
+    if (marker == 0xD9) return false;  // an end before any scan
+    if (at + 2 > size) return false;
+    const std::size_t length = std::size_t{data[at]} << 8 | data[at + 1];
+    if (length < 2 || length > size - at) return false;
+    at += length;
+    if (marker == 0xDA) break;
+  }
+  // After the first scan header: entropy-coded data (FF only before 00 or a restart marker),
+  // further segments and scans of a progressive picture, and the end marker.
+  for (; at + 1 < size; ++at) {
+    if (data[at] == 0xFF && data[at + 1] == 0xD9) return true;
+  }
+  return false;
+}
+
 bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
   if (!HasJpegSignature(data, size)) return false;
   TjHandle h(tjInitDecompress());

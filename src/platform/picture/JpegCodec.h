@@ -22,6 +22,11 @@ bool HasJpegSignature(const std::uint8_t* data, std::size_t size);
 JpegResult DecodeJpeg(const std::uint8_t* data, std::size_t size, Bitmap24& bmp, int maxWidth = 0,
                       int maxHeight = 0);
 
+// True when the data holds an end-of-image marker after the picture's first scan: a file cut
+// off in its scan data has none (the entropy-coded data cannot hold one). Segments before the
+// scan are stepped over by their lengths, so an Exif thumbnail's end marker does not count.
+bool JpegDataComplete(const std::uint8_t* data, std::size_t size);
+
 // The pixel size from the frame header; needs the bytes up to the first scan.
 bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
 

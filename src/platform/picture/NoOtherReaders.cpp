@@ -4,15 +4,19 @@
 
 namespace tapestra::other_readers {
 
-bool ReadMemory(const FileBytes&, const char*, int, int, Bitmap24&) {
+bool ReadMemory(const FileBytes&, const char*, int, int, Bitmap24&, TColor) {
   return false;
 }
 
-bool ReadFile(const std::string&, std::uint64_t, const std::string&, int, int, Bitmap24&) {
+bool ReadFile(const std::string&, std::uint64_t, const std::string&, int, int, Bitmap24&, TColor) {
   return false;
 }
 
 bool ReadFileSize(const std::string&, std::uint64_t, const std::string&, int&, int&) {
+  return false;
+}
+
+bool CanRead(const std::string&, const std::string&) {
   return false;
 }
 

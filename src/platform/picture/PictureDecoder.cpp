@@ -8,7 +8,9 @@
 
 #include "platform/picture/BmpCodec.h"
 #include "platform/picture/ExifOrientation.h"
+#include "platform/picture/HeifReader.h"
 #include "platform/picture/JpegCodec.h"
+#include "platform/picture/JxlReader.h"
 #include "platform/picture/OtherReaders.h"
 #include "platform/system/FileBytes.h"
 #include "platform/system/Utf8Path.h"
@@ -25,7 +27,7 @@ constexpr std::uint64_t kMaxInMemoryBytes = std::uint64_t{1} << 30;
 constexpr std::size_t kHeaderBytes = 64 * 1024;
 constexpr std::uint64_t kMaxHeaderSearchBytes = std::uint64_t{16} << 20;
 
-enum class Kind { Bmp, Jpeg, Gif, Png, Other };
+enum class Kind { Bmp, Jpeg, Gif, Png, Webp, Heif, Jxl, Other };
 
 Kind Sniff(const std::uint8_t* d, std::size_t n) {
   static constexpr std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -33,6 +35,11 @@ Kind Sniff(const std::uint8_t* d, std::size_t n) {
   if (HasJpegSignature(d, n)) return Kind::Jpeg;
   if (n >= 4 && std::memcmp(d, "GIF8", 4) == 0) return Kind::Gif;
   if (n >= 8 && std::memcmp(d, kPng, 8) == 0) return Kind::Png;
+  if (n >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0) {
+    return Kind::Webp;
+  }
+  if (HasHeifSignature(d, n)) return Kind::Heif;
+  if (HasJxlSignature(d, n)) return Kind::Jxl;
   return Kind::Other;
 }
 
@@ -46,6 +53,10 @@ const char* FormatName(Kind k) {
       return "gif";
     case Kind::Png:
       return "png";
+    case Kind::Webp:
+      return "webp";
+    case Kind::Heif:
+    case Kind::Jxl:  // read by our own decoders only
     case Kind::Other:
       break;
   }
@@ -79,13 +90,13 @@ std::uint64_t MaxPictureFileBytes(int width, int height) {
 // of the recognised format has the last word (so that Qt's JPEG reader does not turn a
 // truncated file, which ours refuses, into a grey-filled picture after all). Only content none
 // of them recognises goes to the reader registered for the file name's extension.
-bool Load(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bmp) {
+bool Load(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bmp, TColor matte) {
   FileBytes file;
   if (!ReadFileBytes(fileName, kHeaderBytes, file)) return false;
   const Kind kind = Sniff(file.data.get(), file.size);
   if (kind == Kind::Other) {
     return other_readers::ReadFile(fileName, file.fileSize, ExtensionFormat(fileName), maxWidth,
-                                   maxHeight, bmp);
+                                   maxHeight, bmp, matte);
   }
   // Headers before bodies: a damaged or implausible header costs no read of the rest, and
   // no more is read than such a picture can fill.
@@ -97,10 +108,11 @@ bool Load(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bm
   }
   if (!file.complete() && file.size < bound) {
     // Too large to hold in memory: let the other readers stream it from the file.
+    if (kind == Kind::Heif || kind == Kind::Jxl) return false;
     const char* format = FormatName(kind);
     return other_readers::ReadFile(fileName, file.fileSize,
                                    format ? format : ExtensionFormat(fileName), maxWidth, maxHeight,
-                                   bmp);
+                                   bmp, matte);
   }
   switch (kind) {
     case Kind::Bmp:
@@ -109,7 +121,7 @@ bool Load(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bm
           return !Bounded(maxWidth, maxHeight) ||
                  other_readers::ShrinkInto(bmp, maxWidth, maxHeight);
         case BmpResult::Unsupported:
-          return other_readers::ReadMemory(file, "bmp", maxWidth, maxHeight, bmp);
+          return other_readers::ReadMemory(file, "bmp", maxWidth, maxHeight, bmp, matte);
         default:
           return false;
       }
@@ -132,17 +144,31 @@ bool Load(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bm
     }
     case Kind::Gif:
     case Kind::Png:
-      return other_readers::ReadMemory(file, FormatName(kind), maxWidth, maxHeight, bmp);
+      return other_readers::ReadMemory(file, FormatName(kind), maxWidth, maxHeight, bmp, matte);
+    case Kind::Webp: {
+      const int orientation = ReadWebpOrientation(file.data.get(), file.size);
+      if (SwapsSides(orientation)) std::swap(maxWidth, maxHeight);
+      return other_readers::ReadMemory(file, "webp", maxWidth, maxHeight, bmp, matte) &&
+             TurnUpright(bmp, orientation);
+    }
+    case Kind::Heif:
+      // Turned upright by libheif; a stored thumbnail may come back larger than the box.
+      return DecodeHeif(file.data.get(), file.size, bmp, maxWidth, maxHeight) &&
+             (!Bounded(maxWidth, maxHeight) || other_readers::ShrinkInto(bmp, maxWidth, maxHeight));
+    case Kind::Jxl:
+      return DecodeJxl(file.data.get(), file.size, bmp) &&
+             (!Bounded(maxWidth, maxHeight) || other_readers::ShrinkInto(bmp, maxWidth, maxHeight));
     case Kind::Other:
       break;
   }
   return false;
 }
 
-void LoadSafely(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bmp) {
+void LoadSafely(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bmp,
+                TColor matte = other_readers::kOverWhite) {
   bool ok = false;
   try {
-    ok = Load(fileName, maxWidth, maxHeight, bmp);
+    ok = Load(fileName, maxWidth, maxHeight, bmp, matte);
   } catch (...) {
     ok = false;
   }
@@ -188,15 +214,82 @@ bool ReadSize(const std::string& fileName, int& width, int& height) {
     height = turned ? w : h;
     return true;
   }
+  if (kind == Kind::Heif) return ReadHeifSize(fileName, width, height);
+  if (kind == Kind::Jxl) {
+    return ReadJxlSize(head.data.get(), head.size, head.fileSize, width, height);
+  }
   const char* format = FormatName(kind);
-  return other_readers::ReadFileSize(fileName, head.fileSize,
-                                     format ? format : ExtensionFormat(fileName), width, height);
+  if (!other_readers::ReadFileSize(fileName, head.fileSize,
+                                   format ? format : ExtensionFormat(fileName), width, height)) {
+    return false;
+  }
+  if (kind == Kind::Webp && WebpHasExif(head.data.get(), head.size)) {
+    // The EXIF chunk follows the picture's data.
+    FileBytes whole;
+    if (ReadFileBytes(fileName, kMaxHeaderSearchBytes, whole) &&
+        SwapsSides(ReadWebpOrientation(whole.data.get(), whole.size))) {
+      std::swap(width, height);
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
+bool DesktopsMayNotRead(const std::uint8_t* head, std::size_t size) {
+  const Kind kind = Sniff(head, size);
+  return kind == Kind::Webp || kind == Kind::Heif || kind == Kind::Jxl;
+}
+
+bool LooksLikePicture(const std::string& fileName) {
+  try {
+    // Enough for the largest bitmap header (124 bytes) and every signature.
+    FileBytes head;
+    if (!ReadFileBytes(fileName, 256, head)) return false;
+    switch (Sniff(head.data.get(), head.size)) {
+      case Kind::Bmp: {
+        BmpHeader h;
+        const BmpResult r = ReadBmpHeader(head.data.get(), head.size, head.fileSize, h);
+        return r == BmpResult::Decoded || r == BmpResult::Unsupported;
+      }
+      case Kind::Other:
+        return other_readers::CanRead(fileName, ExtensionFormat(fileName));
+      default:
+        return true;
+    }
+  } catch (...) {
+    return false;
+  }
+}
+
 void LoadPicture(const std::string& fileName, Bitmap24& bmp) {
   LoadSafely(fileName, 0, 0, bmp);
+}
+
+void LoadPicture(const std::string& fileName, Bitmap24& bmp, TColor matte) {
+  LoadSafely(fileName, 0, 0, bmp, matte);
+}
+
+bool PictureIsOpaque(const std::string& fileName) {
+  FileBytes head;
+  if (!ReadFileBytes(fileName, kHeaderBytes, head)) return false;
+  const Kind kind = Sniff(head.data.get(), head.size);
+  // A bitmap our decoder does not take (a compressed one) goes to Qt's reader, which keeps alpha.
+  if (kind == Kind::Bmp) {
+    BmpHeader h;
+    return ReadBmpHeader(head.data.get(), head.size, head.fileSize, h) == BmpResult::Decoded;
+  }
+  return kind == Kind::Jpeg;
+}
+
+bool PictureDataComplete(const std::string& fileName) {
+  FileBytes head;
+  if (!ReadFileBytes(fileName, kHeaderBytes, head)) return false;
+  if (Sniff(head.data.get(), head.size) != Kind::Jpeg) return true;
+  FileBytes file;
+  if (!head.complete() && !ReadFileBytes(fileName, kMaxInMemoryBytes, file)) return false;
+  const FileBytes& whole = head.complete() ? head : file;
+  return whole.complete() && JpegDataComplete(whole.data.get(), whole.size);
 }
 
 void LoadPictureScaled(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bmp) {

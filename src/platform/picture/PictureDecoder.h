@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/Bitmap24.h"
+#include "base/Colour.h"
 
 namespace tapestra {
 
@@ -14,16 +15,28 @@ namespace tapestra {
 // The file's content is checked for the signatures of, in this order, Windows bitmap, JPEG, GIF
 // and PNG, and the decoder of the format found reads it; a file with none of these signatures
 // goes to the reader that Qt's image plugins register for the file name's extension (TIFF,
-// WebP, TGA, ICO, …). Decisions worth knowing:
+// TGA, ICO, …). WebP (through Qt's plug-in), HEIF/AVIF (libheif) and JPEG XL (libjxl) are
+// recognised by their content too. Decisions worth knowing:
 // - A JPEG that ends before its last row (a truncated download) gives an empty bitmap, not a
 //   partly grey picture; harmless warnings such as stray bytes between markers are accepted.
-// - Transparent and semi-transparent pixels (PNG, GIF, WebP, …) are composited over white.
+// - Transparent and semi-transparent pixels (PNG, GIF, WebP, …) are composited over white, or
+//   over the colour given (the desktop's background colour, for a wallpaper).
 // - The alpha byte of a 32-bit Windows bitmap is ignored.
 // - Pictures of more than Bitmap24::kMaxPixels pixels are refused before any pixel memory is
 //   allocated.
-// - A JPEG photo with an Exif orientation other than 1 is turned upright (portrait photos from
-//   phones and cameras are stored sideways).
+// - A JPEG or WebP photo with an Exif orientation other than 1 is turned upright (portrait
+//   photos from phones and cameras are stored sideways); HEIF and JPEG XL files are turned as
+//   their own rotation and mirroring say.
+// - An animation (GIF, WebP, AVIF) gives its first frame.
 void LoadPicture(const std::string& fileName, Bitmap24& bmp);
+void LoadPicture(const std::string& fileName, Bitmap24& bmp, TColor matte);
+// True where LoadPicture never lets a colour show through: JPEG and Windows bitmaps (whose alpha
+// byte is ignored) decoded by our own decoders.
+bool PictureIsOpaque(const std::string& fileName);
+// False for a JPEG whose data ends before its end marker (a download cut off, a copy that did
+// not finish): LoadPicture gives nothing for it, and a desktop handed the file would show a
+// half-grey picture or nothing. Other formats are not looked into: true.
+bool PictureDataComplete(const std::string& fileName);
 
 // Decodes a reduced copy whose sides fit inside maxWidth × maxHeight where the format allows
 // it cheaply (DCT scaling for JPEG), for previews and thumbnails. The aspect ratio is kept;
@@ -32,6 +45,17 @@ void LoadPicture(const std::string& fileName, Bitmap24& bmp);
 // the box; other formats come back fitted into the box exactly. Pictures smaller than the box
 // keep their size. A bound of 0 or less leaves that side unbounded.
 void LoadPictureScaled(const std::string& fileName, int maxWidth, int maxHeight, Bitmap24& bmp);
+
+// Whether the file holds a picture we read, judged by its first bytes and never by its name
+// alone: the signature of a Windows bitmap (with a sound header), JPEG, GIF, PNG, WebP, HEIF
+// (HEIC, AVIF) or JPEG XL; content without one of these counts when the reader Qt registers
+// for the name's extension says it can read it (TIFF, TGA, …). A damaged picture with a sound
+// beginning counts too: it is passed over when it is shown.
+bool LooksLikePicture(const std::string& fileName);
+
+// Whether the file's first bytes are of a kind desktops do not all read themselves (WebP, HEIF,
+// AVIF, JPEG XL), so that a desktop is better handed a decoded copy than the file.
+bool DesktopsMayNotRead(const std::uint8_t* head, std::size_t size);
 
 // Reads only as much of the file as tells its pixel size, upright as LoadPicture gives it; false
 // when unknown, and for pictures LoadPicture would refuse as too large.

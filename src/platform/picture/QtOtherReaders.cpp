@@ -38,8 +38,8 @@ bool Bounded(int maxWidth, int maxHeight) {
   return maxWidth > 0 || maxHeight > 0;
 }
 
-// Copies any QImage into 24-bit BGR rows; transparency is composited over white.
-bool FromQImage(const QImage& image, Bitmap24& bmp) {
+// Copies any QImage into 24-bit BGR rows; transparency is composited over the matte colour.
+bool FromQImage(const QImage& image, Bitmap24& bmp, TColor matte = kOverWhite) {
   if (image.isNull() || !bmp.resize(image.width(), image.height())) return false;
   const int w = image.width();
   if (image.format() == QImage::Format_BGR888) {
@@ -52,23 +52,27 @@ bool FromQImage(const QImage& image, Bitmap24& bmp) {
   const QImage argb =
       image.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   if (argb.isNull()) return false;
+  const int matteBlue = BlueOf(matte), matteGreen = GreenOf(matte), matteRed = RedOf(matte);
   for (int y = 0; y < argb.height(); ++y) {
     const QRgb* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
     std::uint8_t* dst = bmp.row(y);
     for (int x = 0; x < w; ++x, dst += 3) {
       const QRgb px = src[x];
-      // Over white: premultiplied colour + (1 − alpha) × 255.
-      const int white = alpha ? 255 - qAlpha(px) : 0;
-      dst[0] = static_cast<std::uint8_t>(std::min(255, qBlue(px) + white));
-      dst[1] = static_cast<std::uint8_t>(std::min(255, qGreen(px) + white));
-      dst[2] = static_cast<std::uint8_t>(std::min(255, qRed(px) + white));
+      // Premultiplied colour + (1 − alpha) × matte, rounded.
+      const int clear = alpha ? 255 - qAlpha(px) : 0;
+      const auto over = [clear](int colour, int under) {
+        return static_cast<std::uint8_t>(std::min(255, colour + (clear * under + 127) / 255));
+      };
+      dst[0] = over(qBlue(px), matteBlue);
+      dst[1] = over(qGreen(px), matteGreen);
+      dst[2] = over(qRed(px), matteRed);
     }
   }
   return true;
 }
 
 bool ReadWithQt(QImageReader& reader, std::uint64_t fileBytes, int maxWidth, int maxHeight,
-                Bitmap24& bmp) {
+                Bitmap24& bmp, TColor matte) {
   // Some readers allocate more than size() tells (GIF: the logical screen, not the first
   // frame), so Qt's own limit follows the file's size too.
   const std::uint64_t plausibleMb = MaxPlausiblePixels(fileBytes) * 4 >> 20;
@@ -103,13 +107,13 @@ bool ReadWithQt(QImageReader& reader, std::uint64_t fileBytes, int maxWidth, int
       image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
   }
-  return FromQImage(image, bmp);
+  return FromQImage(image, bmp, matte);
 }
 
 }  // namespace
 
 bool ReadMemory(const FileBytes& file, const char* format, int maxWidth, int maxHeight,
-                Bitmap24& bmp) {
+                Bitmap24& bmp, TColor matte) {
   QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data.get()),
                                              static_cast<qsizetype>(file.size));
   QBuffer buffer(&bytes);
@@ -117,15 +121,15 @@ bool ReadMemory(const FileBytes& file, const char* format, int maxWidth, int max
   QImageReader reader(&buffer, format);
   reader.setAutoDetectImageFormat(false);
   reader.setAutoTransform(false);  // a JPEG's orientation is applied by the caller
-  return ReadWithQt(reader, file.fileSize, maxWidth, maxHeight, bmp);
+  return ReadWithQt(reader, file.fileSize, maxWidth, maxHeight, bmp, matte);
 }
 
 bool ReadFile(const std::string& fileName, std::uint64_t fileBytes, const std::string& format,
-              int maxWidth, int maxHeight, Bitmap24& bmp) {
+              int maxWidth, int maxHeight, Bitmap24& bmp, TColor matte) {
   if (format.empty()) return false;
   QImageReader reader(QString::fromStdString(fileName), QByteArray::fromStdString(format));
   reader.setAutoDetectImageFormat(false);
-  return ReadWithQt(reader, fileBytes, maxWidth, maxHeight, bmp);
+  return ReadWithQt(reader, fileBytes, maxWidth, maxHeight, bmp, matte);
 }
 
 bool ReadFileSize(const std::string& fileName, std::uint64_t fileBytes, const std::string& format,
@@ -137,6 +141,13 @@ bool ReadFileSize(const std::string& fileName, std::uint64_t fileBytes, const st
   width = s.width();
   height = s.height();
   return true;
+}
+
+bool CanRead(const std::string& fileName, const std::string& format) {
+  if (format.empty()) return false;
+  QImageReader reader(QString::fromStdString(fileName), QByteArray::fromStdString(format));
+  reader.setAutoDetectImageFormat(false);
+  return reader.canRead();
 }
 
 bool ShrinkInto(Bitmap24& bmp, int maxWidth, int maxHeight) {

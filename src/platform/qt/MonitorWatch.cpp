@@ -20,7 +20,10 @@ MonitorWatch::MonitorWatch(std::function<void()> changed, int settleMs, QObject*
     watch(screen);
     noteChange();
   });
-  connect(app, &QGuiApplication::screenRemoved, this, &MonitorWatch::noteChange);
+  connect(app, &QGuiApplication::screenRemoved, this, [this](QScreen* screen) {
+    forget(screen);
+    noteChange();
+  });
   connect(app, &QGuiApplication::primaryScreenChanged, this, &MonitorWatch::noteChange);
 }
 
@@ -28,7 +31,13 @@ void MonitorWatch::noteChange() {
   settle_.start();
 }
 
+void MonitorWatch::forget(QScreen* screen) {
+  if (screen != nullptr) disconnect(screen, nullptr, this, nullptr);
+}
+
 void MonitorWatch::watch(QScreen* screen) {
+  // Once per screen, also when Qt announces one it had announced before.
+  forget(screen);
   connect(screen, &QScreen::geometryChanged, this, &MonitorWatch::noteChange);
   connect(screen, &QScreen::orientationChanged, this, &MonitorWatch::noteChange);
   // A new scale factor shows as a new logical resolution.

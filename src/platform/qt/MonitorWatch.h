@@ -25,6 +25,8 @@ class MonitorWatch : public QObject {
 
  private:
   void watch(QScreen* screen);
+  // A screen that went away says nothing more; one that comes (back) is watched anew.
+  void forget(QScreen* screen);
 
   std::function<void()> changed_;
   QTimer settle_;

@@ -1,8 +1,10 @@
 #include "platform/qt/PictureFileDialog.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QImageReader>
 #include <QSet>
 #include <algorithm>
@@ -43,8 +45,10 @@ void RememberPictureFolder(const QString& chosenFile) {
 }
 
 QString PictureFileFilter() {
-  // Our own decoders first, then whatever Qt's image plugins add.
-  QStringList patterns{"*.bmp", "*.dib", "*.jpg", "*.jpeg", "*.jpe", "*.jfif", "*.gif", "*.png"};
+  // Our own decoders first (phones' HEIC, the web's WebP and AVIF, JPEG XL among them), then
+  // whatever Qt's image plugins add. Qt's dialog matches them regardless of case.
+  QStringList patterns{"*.bmp", "*.dib",  "*.jpg",  "*.jpeg", "*.jpe", "*.jfif", "*.gif",
+                       "*.png", "*.webp", "*.heic", "*.heif", "*.hif", "*.avif", "*.jxl"};
   QSet<QString> seen(patterns.begin(), patterns.end());
   for (const QByteArray& format : QImageReader::supportedImageFormats()) {
     const QString pattern = QStringLiteral("*.") + QString::fromLatin1(format).toLower();
@@ -98,6 +102,39 @@ QStringList ChosenFiles(const PictureFileDialog& dialog) {
 }
 
 }  // namespace
+
+PictureFolderDialog::PictureFolderDialog(QWidget* parent)
+    : QFileDialog(parent, QStringLiteral("フォルダを追加")) {
+  setOption(QFileDialog::DontUseNativeDialog);
+  setAcceptMode(QFileDialog::AcceptOpen);
+  setFileMode(QFileDialog::Directory);
+  setOption(QFileDialog::ShowDirsOnly);
+  subfolders_ = new QCheckBox(QStringLiteral("サブフォルダも"), this);
+  subfolders_->setObjectName(QStringLiteral("CheckBoxSubfolders"));
+  subfolders_->setChecked(true);
+  keep_ = new QCheckBox(QStringLiteral("自動で更新"), this);
+  keep_->setObjectName(QStringLiteral("CheckBoxKeep"));
+  keep_->setToolTip(QStringLiteral("フォルダに増えた画像を追加し、消えた画像を外します"));
+  // A row of their own below Qt's rows of file name and type.
+  if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(subfolders_);
+    row->addWidget(keep_);
+    row->addStretch(1);
+    grid->addLayout(row, grid->rowCount(), 0, 1, grid->columnCount());
+  }
+}
+
+FolderChoice ChoosePictureFolder(QWidget* parent) {
+  PictureFolderDialog dialog(parent);
+  dialog.setDirectory(PictureDialogFolder(QString()));
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList folders = dialog.selectedFiles();
+  if (folders.isEmpty()) return {};
+  LastPictureFolder() = folders.first();
+  return FolderChoice{QDir::toNativeSeparators(folders.first()), dialog.subfolders()->isChecked(),
+                      dialog.keep()->isChecked()};
+}
 
 QString ChoosePictureFile(QWidget* parent, const QString& currentPicture) {
   PictureFileDialog dialog(parent, false);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QCheckBox;
 class QWidget;
 
 namespace tapestra {
@@ -29,6 +30,28 @@ class PictureFileDialog final : public QFileDialog {
   PicturePreview* preview_ = nullptr;
 };
 
+// The folder dialog of フォルダを追加: Qt's own folder chooser with two check boxes below the
+// list, サブフォルダも (the folder's subfolders too; checked) and 自動で更新 (keep the group in
+// step with the folder; not checked).
+class PictureFolderDialog final : public QFileDialog {
+ public:
+  explicit PictureFolderDialog(QWidget* parent);
+
+  QCheckBox* subfolders() const { return subfolders_; }
+  QCheckBox* keep() const { return keep_; }
+
+ private:
+  QCheckBox* subfolders_ = nullptr;
+  QCheckBox* keep_ = nullptr;
+};
+
+// What the folder dialog returned; an empty folder means cancelled.
+struct FolderChoice {
+  QString folder;
+  bool subfolders = true;
+  bool keep = false;
+};
+
 // Where the open-picture dialogs start: the folder of the current picture, else the folder
 // the last picture was chosen from in this run, else the home folder; never the working folder
 // the program happened to be started in. currentPicture may be empty.
@@ -40,5 +63,6 @@ void RememberPictureFolder(const QString& chosenFile);
 // cancelled.
 QString ChoosePictureFile(QWidget* parent, const QString& currentPicture);
 QStringList ChoosePictureFiles(QWidget* parent);
+FolderChoice ChoosePictureFolder(QWidget* parent);
 
 }  // namespace tapestra

@@ -1,5 +1,6 @@
 #include "platform/system/SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -8,36 +9,37 @@
 #include <QThread>
 #include <algorithm>
 #include <iostream>
-#include <optional>
 
 namespace tapestra {
 namespace {
 
-// The one request there is: "show-commands", then optionally a space and the launcher's
-// activation token, then a line feed. Anything else on the socket is ignored.
-constexpr char kShowCommands[] = "show-commands";
-// Tokens are short printable words; a line longer than this is no request of ours.
-constexpr qint64 kMaxRequest = 512;
-// A holder that is still starting has not opened its socket yet: a second start tries again
-// for about a second, so a quick double start from a launcher is not lost.
-constexpr int kAttempts = 10;
 constexpr int kAttemptPauseMs = 100;
 constexpr int kSocketWaitMs = 1000;
 
-bool IsToken(const QByteArray& token) {
-  return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7F; });
-}
-
-// The activation token of a request line; nothing when the line is no request.
-std::optional<QByteArray> RequestToken(QByteArray line) {
-  if (!line.endsWith('\n')) return std::nullopt;
+// The request on the socket, once its whole line has come; a peer that sends more than a line
+// without a line feed is hung up on.
+void ServeRequest(QLocalSocket* socket, const SingleInstance::Handler& handle) {
+  if (!socket->canReadLine()) {
+    if (socket->bytesAvailable() > static_cast<qint64>(kMaxRequestLine) + 1)
+      socket->disconnectFromServer();
+    return;
+  }
+  QByteArray line = socket->readLine(static_cast<qint64>(kMaxRequestLine) + 2);
   line.chop(1);
-  if (line == kShowCommands) return QByteArray();
-  const QByteArray prefix = QByteArray(kShowCommands) + ' ';
-  if (!line.startsWith(prefix)) return std::nullopt;
-  const QByteArray token = line.mid(prefix.size());
-  if (token.isEmpty() || !IsToken(token)) return std::nullopt;
-  return token;
+  const std::optional<RemoteRequest> request =
+      ParseRequestLine(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+  RemoteAnswer answer{false, "not a request Tapestra knows"};
+  if (request) {
+    // The launcher let the second start bring a window to the front; Qt's Wayland platform
+    // takes the token from here when the commands window is activated.
+    if (!request->token.empty()) qputenv("XDG_ACTIVATION_TOKEN", request->token.c_str());
+    answer = handle(*request);
+  }
+  socket->write(QByteArray::fromStdString(FormatAnswer(answer)));
+  // Written at once: after --quit the event loop ends before it would get to it.
+  socket->flush();
+  if (socket->bytesToWrite() > 0) socket->waitForBytesWritten(kSocketWaitMs);
+  socket->disconnectFromServer();
 }
 
 }  // namespace
@@ -70,7 +72,7 @@ bool SingleInstance::acquire() {
   return true;
 }
 
-bool SingleInstance::listen(std::function<void()> secondStart) {
+bool SingleInstance::listen(Handler handle) {
   const QString path = QString::fromStdString(holder_->socketPath);
   holder_->server = std::make_unique<QLocalServer>();
   holder_->server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -79,51 +81,46 @@ bool SingleInstance::listen(std::function<void()> secondStart) {
   if (!holder_->server->listen(path)) {
     std::cerr << "tapestra: cannot listen on " << holder_->socketPath << " ("
               << holder_->server->errorString().toStdString()
-              << "); a second start cannot show the commands\n";
+              << "); a later start cannot reach this one\n";
     holder_->server.reset();
     return false;
   }
   QLocalServer* server = holder_->server.get();
-  QObject::connect(server, &QLocalServer::newConnection, server, [server, secondStart] {
+  QObject::connect(server, &QLocalServer::newConnection, server, [server, handle] {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
       QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-      QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, secondStart] {
-        // A request is one short line; a peer that sends more without one is dropped.
-        if (!socket->canReadLine()) {
-          if (socket->bytesAvailable() > kMaxRequest) socket->disconnectFromServer();
-          return;
-        }
-        const std::optional<QByteArray> token = RequestToken(socket->readLine(kMaxRequest));
-        socket->disconnectFromServer();
-        if (!token) return;
-        // The launcher let the second start bring a window to the front; Qt's Wayland
-        // platform takes the token from here when the commands window is activated.
-        if (!token->isEmpty()) qputenv("XDG_ACTIVATION_TOKEN", *token);
-        secondStart();
-      });
+      QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                       [socket, handle] { ServeRequest(socket, handle); });
     }
   });
   return true;
 }
 
-bool SingleInstance::askHolder(const std::string& activationToken) {
-  QByteArray request = kShowCommands;
-  const QByteArray token = QByteArray::fromStdString(activationToken);
-  if (!token.isEmpty() && IsToken(token) && token.size() < kMaxRequest / 2) request += ' ' + token;
-  request += '\n';
-
+std::optional<RemoteAnswer> SingleInstance::ask(const RemoteRequest& request,
+                                                std::chrono::milliseconds patience) {
   const QString path = QString::fromStdString(holder_->socketPath);
   QLocalSocket socket;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (attempt > 0) QThread::msleep(kAttemptPauseMs);
+  const QDeadlineTimer reach(patience);
+  for (;;) {
     socket.connectToServer(path);
-    if (!socket.waitForConnected(kSocketWaitMs)) continue;
-    socket.write(request);
-    const bool sent = socket.waitForBytesWritten(kSocketWaitMs);
-    socket.disconnectFromServer();
-    return sent;
+    if (socket.waitForConnected(kSocketWaitMs)) break;
+    if (reach.hasExpired()) return std::nullopt;
+    QThread::msleep(kAttemptPauseMs);
   }
-  return false;
+  socket.write(QByteArray::fromStdString(FormatRequestLine(request)));
+  if (!socket.waitForBytesWritten(kSocketWaitMs)) return std::nullopt;
+
+  // The answer is complete when the holder hangs up.
+  QByteArray bytes;
+  const QDeadlineTimer answered(kAnswerWait);
+  while (socket.state() == QLocalSocket::ConnectedState && !answered.hasExpired()) {
+    socket.waitForReadyRead(static_cast<int>(std::min<qint64>(answered.remainingTime(), 1000)));
+    bytes += socket.readAll();
+    if (bytes.size() > static_cast<qsizetype>(kMaxAnswer)) return std::nullopt;
+  }
+  bytes += socket.readAll();
+  if (socket.state() == QLocalSocket::ConnectedState) return std::nullopt;
+  return ParseAnswer(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace tapestra

@@ -9,6 +9,8 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <iostream>
 #include <utility>
@@ -181,6 +183,27 @@ void TrayWatch::setToolTip(const QString& toolTip) {
   toolTip_ = toolTip;
   if (qtIcon_ != nullptr) qtIcon_->setToolTip(toolTip_);
   if (ownItem_ != nullptr) ownItem_->setToolTip(toolTip_);
+}
+
+void TrayWatch::showMessage(const QString& title, const QString& text) {
+  // Our own item stands in where Qt's icon is bound to an XEmbed tray that is gone: Qt's
+  // balloon would point at nothing then.
+  const bool ownShown = ownItem_ != nullptr && ownItem_->visible();
+  if (shown_ && qtIcon_ != nullptr && !ownShown) {
+    qtIcon_->showMessage(title, text, QSystemTrayIcon::Warning);
+  } else if (shown_ && ownShown) {
+    // The freedesktop notification service; not waited for, never started by the call.
+    QDBusMessage notify = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    notify << title_ << 0u << QStringLiteral("tapestra") << title << text << QStringList()
+           << QVariantMap() << -1;
+    notify.setAutoStartService(false);
+    QDBusConnection::sessionBus().asyncCall(notify);
+  } else {
+    std::cerr << "tapestra: " << text.toStdString() << "\n";
+  }
 }
 
 void TrayWatch::setIcon(const QIcon& icon) {

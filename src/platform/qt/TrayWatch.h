@@ -14,7 +14,9 @@ class QMenu;
 
 namespace tapestra {
 
+#ifndef _WIN32
 class StatusNotifierItem;
+#endif
 
 // The program's tray icon, kept shown whichever tray the session has, whenever it appears:
 // an XEmbed tray or a StatusNotifier host that starts after the program (login race, panel
@@ -39,6 +41,9 @@ class TrayWatch {
   void setMenuWindow(std::function<void()> show) { menuWindow_ = std::move(show); }
   // The icon's tooltip from now on; the StatusNotifier title stays the first one.
   void setToolTip(const QString& toolTip);
+  // A notification at the icon (Qt's balloon, or the desktop's notification service where the
+  // icon is a StatusNotifier item); on standard error while no tray shows the icon.
+  void showMessage(const QString& title, const QString& text);
   // True while some tray shows the icon, and with it the menu.
   bool shown() const { return shown_; }
 
@@ -56,7 +61,11 @@ class TrayWatch {
   QIcon icon_;
   std::unique_ptr<QSystemTrayIcon> qtIcon_;
   TrayKind qtKind_ = TrayKind::None;
+#ifndef _WIN32
+  // Where Qt's icon is bound to XEmbed and only a StatusNotifier host is left; Windows has one
+  // tray, Qt's.
   std::unique_ptr<StatusNotifierItem> ownItem_;
+#endif
   bool shown_ = false;
   bool toldNoTray_ = false;
   bool asking_ = false;

@@ -81,6 +81,19 @@ void DecodeUtf16(const std::uint8_t* d, std::size_t n, bool bigEndian, std::stri
   if (i < n) AppendUtf8(kReplacement, out);
 }
 
+// Even length, and every surrogate in a pair.
+bool WellFormedUtf16(const std::uint8_t* d, std::size_t n, bool bigEndian) {
+  if (n % 2 != 0) return false;
+  bool highPending = false;
+  for (std::size_t i = 0; i < n; i += 2) {
+    const std::uint32_t u = bigEndian ? (d[i] << 8 | d[i + 1]) : (d[i] | d[i + 1] << 8);
+    const bool high = u >= 0xD800 && u <= 0xDBFF, low = u >= 0xDC00 && u <= 0xDFFF;
+    if (low != highPending) return false;
+    highPending = high;
+  }
+  return !highPending;
+}
+
 }  // namespace
 
 void AppendUtf8(std::uint32_t cp, std::string& out) {
@@ -135,6 +148,42 @@ bool DecodeText(Charset charset, const std::uint8_t* data, std::size_t size, std
       return charset_detail::DecodeWithSystem(charset, data, size, out);
   }
   return false;
+}
+
+bool DecodeTextExactly(Charset charset, const std::uint8_t* data, std::size_t size,
+                       std::string& out) {
+  std::string text;
+  bool exact = true;
+  switch (charset) {
+    case Charset::Ascii:
+      for (std::size_t i = 0; i < size && exact; ++i) exact = data[i] < 0x80;
+      if (exact) text.assign(reinterpret_cast<const char*>(data), size);
+      break;
+    case Charset::Latin1:
+      DecodeText(charset, data, size, text);
+      break;
+    case Charset::Utf8:
+      exact = DecodeUtf8(data, size, text);
+      break;
+    case Charset::Utf8OrShiftJis:
+      if (DecodeUtf8(data, size, text)) break;
+      return DecodeTextExactly(Charset::ShiftJis, data, size, out);
+    case Charset::Utf16Le:
+    case Charset::Utf16Be:
+      exact = WellFormedUtf16(data, size, charset == Charset::Utf16Be);
+      if (exact) DecodeUtf16(data, size, charset == Charset::Utf16Be, text);
+      break;
+    case Charset::Iso2022Jp:
+    case Charset::EucJp:
+    case Charset::ShiftJis:
+      // None of these sets holds U+FFFD: where it shows, the converter put it for a bad byte.
+      exact = charset_detail::DecodeWithSystem(charset, data, size, text) &&
+              text.find("\xEF\xBF\xBD") == std::string::npos;
+      break;
+  }
+  if (!exact) return false;
+  out += text;
+  return true;
 }
 
 }  // namespace tapestra

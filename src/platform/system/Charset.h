@@ -30,6 +30,11 @@ enum class Charset {
 // converter for the character set.
 bool DecodeText(Charset charset, const std::uint8_t* data, std::size_t size, std::string& out);
 
+// The same for text that must be valid in its character set: false, with nothing appended,
+// when any byte cannot be decoded (or the system has no converter for it).
+bool DecodeTextExactly(Charset charset, const std::uint8_t* data, std::size_t size,
+                       std::string& out);
+
 // The code point as UTF-8; surrogates and values above U+10FFFF give U+FFFD.
 void AppendUtf8(std::uint32_t codePoint, std::string& out);
 

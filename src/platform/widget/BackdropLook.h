@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QSize>
 
+#include "platform/widget/DesktopWidgetWindow.h"
+
 namespace tapestra {
 
 class BackdropLook {
@@ -26,6 +28,34 @@ class BackdropLook {
   QImage scaled_;
   QRgb color_ = 0xFFFFFFFFu;
   int opacity_ = 255;
+};
+
+// A backdrop window whose look is a BackdropLook: the X11, Wayland and Windows backdrops take
+// colour, picture and opacity here alike and only show the new look (lookChanged).
+class LookBackdropWindow : public DesktopBackdropWindow {
+ public:
+  void setColor(const QColor& color) final {
+    look_.setColor(color);
+    lookChanged();
+  }
+  void setPicture(const QImage& picture) final {
+    look_.setPicture(picture);
+    lookChanged();
+  }
+  void setOpacity(int opacity) final {
+    look_.setOpacity(opacity);
+    lookChanged();
+  }
+  int opacity() const final { return look_.opacity(); }
+
+ protected:
+  // The colour, picture or opacity changed: show the backdrop with its new look.
+  virtual void lookChanged() = 0;
+  BackdropLook& look() { return look_; }
+  const BackdropLook& look() const { return look_; }
+
+ private:
+  BackdropLook look_;
 };
 
 }  // namespace tapestra

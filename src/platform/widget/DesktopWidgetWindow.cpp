@@ -58,11 +58,16 @@ class MemoryBackdropWindow final : public DesktopBackdropWindow {
 
 }  // namespace
 
-std::unique_ptr<DesktopWidgetWindow> DesktopWidgetWindow::Create(const QString& caption) {
+std::unique_ptr<DesktopWidgetWindow> DesktopWidgetWindow::Create(const QString& caption,
+                                                                 const QString& name) {
+  const QString shownName = name.isEmpty() ? caption : name;
+  std::unique_ptr<DesktopWidgetWindow> window;
   if (const widget::NativeBackend* native = widget::ChosenBackend()) {
-    if (auto window = native->createWidget(caption)) return window;
+    window = native->createWidget(caption, shownName);
   }
-  return std::make_unique<MemoryWidgetWindow>();
+  if (!window) window = std::make_unique<MemoryWidgetWindow>();
+  window->name_ = shownName;
+  return window;
 }
 
 WidgetFrame DesktopWidgetWindow::Frame() {

@@ -74,12 +74,18 @@ class DesktopBackdropWindow;
 
 class DesktopWidgetWindow {
  public:
-  // caption: the window's title, seen in the caption bar in move mode.
-  static std::unique_ptr<DesktopWidgetWindow> Create(const QString& caption);
+  // caption: the window's title, seen in the caption bar a window manager draws in move mode.
+  // name: the widget's name for its users, written in the caption bar where the layer draws the
+  // frame itself (layer surfaces); the caption when empty.
+  static std::unique_ptr<DesktopWidgetWindow> Create(const QString& caption,
+                                                     const QString& name = {});
   // The frame of move mode (see WidgetFrame); the same for every window of the process.
   static WidgetFrame Frame();
 
   virtual ~DesktopWidgetWindow() = default;
+
+  // The widget's name for its users, as given to Create (the caption when none was).
+  const QString& name() const { return name_; }
 
   // The picture, drawn with its top-left corner at the window's; any format, kept as
   // Format_ARGB32_Premultiplied. Parts of the window it does not cover are see-through.
@@ -87,8 +93,9 @@ class DesktopWidgetWindow {
   virtual QImage picture() const = 0;
 
   // Where the picture is on the screen, in frameless terms (Left, Top, Width, Height) in
-  // every mode: in move mode the frame lies around this rectangle. Screen pixels of the
-  // window system (device pixels), like the picture's.
+  // every mode: in move mode the frame lies around this rectangle. Desktop coordinates, those
+  // of the desktop's monitors (physical pixels on X11 and Windows, the compositor's logical
+  // pixels on Wayland); the picture has one pixel per unit.
   virtual QRect geometry() const = 0;
   // Moves and resizes without calling onMoved or onResized.
   virtual void setGeometry(const QRect& geometry) = 0;
@@ -140,6 +147,7 @@ class DesktopWidgetWindow {
 
  private:
   bool resizable_ = true;
+  QString name_;
 };
 
 class DesktopBackdropWindow {

@@ -12,16 +12,16 @@ namespace {
 
 constexpr auto kBackends = std::to_array<NativeBackend>({
 #ifdef TAPESTRA_WIDGET_WIN
-    {"win", win::Serves, win::CreateWidgetWindow, win::CreateBackdropWindow, win::Frame},
+    {"win", win::Serves, win::CreateWidgetWindow, win::CreateBackdropWindow, win::Frame, nullptr},
 #endif
 #ifdef TAPESTRA_WIDGET_WAYLAND
     {"wayland", wayland::Serves, wayland::CreateWidgetWindow, wayland::CreateBackdropWindow,
-     wayland::Frame},
+     wayland::Frame, wayland::MonitorsChanged},
 #endif
 #ifdef TAPESTRA_WIDGET_X11
-    {"x11", x11::Serves, x11::CreateWidgetWindow, x11::CreateBackdropWindow, x11::Frame},
+    {"x11", x11::Serves, x11::CreateWidgetWindow, x11::CreateBackdropWindow, x11::Frame, nullptr},
 #endif
-    {"none", nullptr, nullptr, nullptr, nullptr},
+    {"none", nullptr, nullptr, nullptr, nullptr, nullptr},
 });
 
 }  // namespace

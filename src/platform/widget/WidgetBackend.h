@@ -11,13 +11,15 @@
 namespace tapestra::widget {
 
 // One backend: Serves() says whether it can show widgets in this session; then the others make
-// its windows and tell its move-mode frame.
+// its windows and tell its move-mode frame. monitorsChanged (nullptr where the window system
+// places the windows itself) places the shown windows again on the desktop's new monitors.
 struct NativeBackend {
   const char* name;
   bool (*serves)();
-  std::unique_ptr<DesktopWidgetWindow> (*createWidget)(const QString& caption);
+  std::unique_ptr<DesktopWidgetWindow> (*createWidget)(const QString& caption, const QString& name);
   std::unique_ptr<DesktopBackdropWindow> (*createBackdrop)();
   WidgetFrame (*frame)();
+  void (*monitorsChanged)();
 };
 
 // The backend of this process (asked once), nullptr when none serves.
@@ -25,7 +27,8 @@ const NativeBackend* ChosenBackend();
 
 namespace x11 {
 bool Serves();
-std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString& caption);
+std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString& caption,
+                                                        const QString& name);
 std::unique_ptr<DesktopBackdropWindow> CreateBackdropWindow();
 WidgetFrame Frame();
 }  // namespace x11
@@ -33,7 +36,9 @@ WidgetFrame Frame();
 namespace wayland {
 // A Wayland session whose compositor offers the layer shell.
 bool Serves();
-std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString& caption);
+void MonitorsChanged();
+std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString& caption,
+                                                        const QString& name);
 std::unique_ptr<DesktopBackdropWindow> CreateBackdropWindow();
 WidgetFrame Frame();
 }  // namespace wayland
@@ -41,7 +46,8 @@ WidgetFrame Frame();
 namespace win {
 // The Windows platform plug-in.
 bool Serves();
-std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString& caption);
+std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString& caption,
+                                                        const QString& name);
 std::unique_ptr<DesktopBackdropWindow> CreateBackdropWindow();
 WidgetFrame Frame();
 }  // namespace win

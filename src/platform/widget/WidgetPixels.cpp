@@ -1,6 +1,7 @@
 #include "platform/widget/WidgetPixels.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tapestra::widget {
 
@@ -31,12 +32,12 @@ bool ShownAt(const std::uint32_t* pixels, int width, int height, std::size_t str
   return (pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] >> 24) != 0;
 }
 
-std::vector<ShapeRect> AlphaRegion(const std::uint32_t* pixels, int width, int height,
-                                   std::size_t stride, std::uint32_t minAlpha) {
-  std::vector<ShapeRect> rects;
+std::vector<Rect> AlphaRegion(const std::uint32_t* pixels, int width, int height,
+                              std::size_t stride, std::uint32_t minAlpha) {
+  std::vector<Rect> rects;
   // The runs of the band being extended: its rectangles sit at rects[bandStart...].
   std::size_t bandStart = 0;
-  std::vector<ShapeRect> row;
+  std::vector<Rect> row;
   for (int y = 0; y < height; ++y) {
     row.clear();
     const std::uint32_t* line = pixels + static_cast<std::size_t>(y) * stride;
@@ -65,8 +66,8 @@ std::vector<ShapeRect> AlphaRegion(const std::uint32_t* pixels, int width, int h
   return rects;
 }
 
-ShapeRect ChangedArea(const std::uint32_t* before, const std::uint32_t* after, int width,
-                      int height, std::size_t stride) {
+Rect ChangedArea(const std::uint32_t* before, const std::uint32_t* after, int width, int height,
+                 std::size_t stride) {
   int left = width, right = -1, top = -1, bottom = -1;
   for (int y = 0; y < height; ++y) {
     const std::uint32_t* a = before + static_cast<std::size_t>(y) * stride;
@@ -83,6 +84,19 @@ ShapeRect ChangedArea(const std::uint32_t* before, const std::uint32_t* after, i
   }
   if (top < 0) return {};
   return {left, top, right - left + 1, bottom - top + 1};
+}
+
+std::optional<std::int32_t> ShmPoolBytes(int width, int height, int buffers) {
+  if (width <= 0 || height <= 0 || buffers <= 0) return std::nullopt;
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  // Factor by factor, each product checked before the next: none can overflow 64 bits.
+  std::int64_t bytes = 4;
+  for (const std::int64_t factor :
+       {std::int64_t{width}, std::int64_t{height}, std::int64_t{buffers}}) {
+    if (bytes > kMax / factor) return std::nullopt;
+    bytes *= factor;
+  }
+  return static_cast<std::int32_t>(bytes);
 }
 
 }  // namespace tapestra::widget

@@ -9,7 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "base/Rect.h"
 
 namespace tapestra::widget {
 
@@ -54,20 +57,20 @@ std::uint32_t HardEdge(std::uint32_t src);
 // clicks. Points outside the picture are not shown.
 bool ShownAt(const std::uint32_t* pixels, int width, int height, std::size_t stride, int x, int y);
 
-struct ShapeRect {
-  int x = 0, y = 0, width = 0, height = 0;
-  friend bool operator==(const ShapeRect&, const ShapeRect&) = default;
-};
-
 // The pixels whose alpha is at least minAlpha, as rectangles sorted by y, then x, in bands of
 // equal rows (the YX-banded order shape requests take); consecutive identical rows are merged.
 // stride counts 32-bit words per row.
-std::vector<ShapeRect> AlphaRegion(const std::uint32_t* pixels, int width, int height,
-                                   std::size_t stride, std::uint32_t minAlpha = 1);
+std::vector<Rect> AlphaRegion(const std::uint32_t* pixels, int width, int height,
+                              std::size_t stride, std::uint32_t minAlpha = 1);
 
 // The smallest rectangle holding every pixel in which two pictures of the same size differ;
 // an empty one when they are equal. strides count 32-bit words per row.
-ShapeRect ChangedArea(const std::uint32_t* before, const std::uint32_t* after, int width,
-                      int height, std::size_t stride);
+Rect ChangedArea(const std::uint32_t* before, const std::uint32_t* after, int width, int height,
+                 std::size_t stride);
+
+// The bytes of a shared-memory pool holding `buffers` pictures of width × height 32-bit
+// pixels, as the pool's size, the buffers' offsets and their stride go on the wire (int32);
+// nothing when that does not fit or a side is not positive.
+std::optional<std::int32_t> ShmPoolBytes(int width, int height, int buffers);
 
 }  // namespace tapestra::widget

@@ -1,16 +1,20 @@
 #include "platform/widget/WidgetScreens.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <algorithm>
+#include <utility>
+
+#include "platform/widget/WidgetBackend.h"
 
 namespace tapestra {
 namespace {
 
-QRect DevicePixels(const QScreen& screen) {
-  const QRect g = screen.geometry();
-  const qreal ratio = screen.devicePixelRatio();
-  return QRect((QPointF(g.topLeft()) * ratio).toPoint(), g.size() * ratio);
+std::function<std::vector<Monitor>()>& Source() {
+  static std::function<std::vector<Monitor>()> source;
+  return source;
+}
+
+QRect ToQt(const Rect& r) {
+  return QRect(r.x, r.y, r.width, r.height);
 }
 
 // start moved so that length fits within [low, low + room); the low end wins when it cannot.
@@ -20,15 +24,31 @@ int Within(int start, int length, int low, int room) {
 
 }  // namespace
 
+void SetWidgetMonitors(std::function<std::vector<Monitor>()> source) {
+  Source() = std::move(source);
+}
+
+std::vector<Monitor> WidgetMonitors() {
+  std::vector<Monitor> monitors;
+  if (Source()) monitors = Source()();
+  std::erase_if(monitors, [](const Monitor& m) { return m.geometry.empty(); });
+  if (monitors.empty()) monitors.push_back(WholeScreenMonitor({1024, 768}));
+  return monitors;
+}
+
+void WidgetMonitorsChanged() {
+  const widget::NativeBackend* native = widget::ChosenBackend();
+  if (native != nullptr && native->monitorsChanged != nullptr) native->monitorsChanged();
+}
+
 QRect PrimaryWidgetScreen() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr ? DevicePixels(*screen) : QRect(0, 0, 1024, 768);
+  const std::vector<Monitor> monitors = WidgetMonitors();
+  return ToQt(PrimaryMonitor(monitors)->geometry);
 }
 
 std::vector<QRect> WidgetScreens() {
   std::vector<QRect> rects;
-  for (const QScreen* screen : QGuiApplication::screens()) rects.push_back(DevicePixels(*screen));
-  if (rects.empty()) rects.push_back(PrimaryWidgetScreen());
+  for (const Monitor& m : WidgetMonitors()) rects.push_back(ToQt(m.geometry));
   return rects;
 }
 
@@ -45,16 +65,25 @@ QRect OntoScreens(const QRect& saved) {
   return OntoScreens(saved, WidgetScreens(), PrimaryWidgetScreen());
 }
 
-void BringOntoScreens(DesktopWidgetWindow& window) {
-  if (!window.isVisible()) MoveOntoScreens(window);
+bool WidgetPlace::place(DesktopWidgetWindow& window) {
+  placed_ = OntoScreens(saved_);
+  if (window.geometry() == placed_) return false;
+  window.setGeometry(placed_);
+  return true;
 }
 
-bool MoveOntoScreens(DesktopWidgetWindow& window) {
-  const QRect place = window.geometry();
-  const QRect seen = OntoScreens(place);
-  if (seen == place) return false;
-  window.setGeometry(seen);
-  return true;
+void WidgetPlace::adopt(const QRect& shown) {
+  if (shown != placed_) saved_ = placed_ = shown;
+}
+
+void WidgetPlace::takeUserPlace(const DesktopWidgetWindow& window) {
+  if (window.moveMode()) adopt(window.geometry());
+}
+
+void WidgetPlace::leaveMoveMode(DesktopWidgetWindow& window) {
+  takeUserPlace(window);
+  window.setMoveMode(false);
+  adopt(window.geometry());
 }
 
 }  // namespace tapestra

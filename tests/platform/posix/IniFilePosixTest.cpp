@@ -47,18 +47,52 @@ TEST_F(IniFileTest, AFailedSaveLeavesTheOldFileIntact) {
   }
 }
 
+// A file that is there but was not read reads as empty, and is not replaced by a save that
+// would lose the sections it never saw: one larger than any configuration, a FIFO, and (not as
+// root, who reads every file) one without read permission.
 TEST_F(IniFileTest, AFileThatCannotBeReadIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  write("[Main]\nCurrentPictureNo=1\n[Calendar]\nLeft=10\n");
-  fs::permissions(path_, fs::perms::owner_write);
-  IniFile ini(path_);
-  EXPECT_EQ(ini.readInteger("Calendar", "Left", -1), -1);  // reads as empty, as before
-  ini.replaceSection("Main", {{"CurrentPictureNo", "2"}});
-  std::string error;
-  EXPECT_FALSE(ini.save(&error));  // the Calendar section it never saw would be lost
-  EXPECT_FALSE(error.empty());
-  fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(read(), "[Main]\nCurrentPictureNo=1\n[Calendar]\nLeft=10\n");
+  const std::string text = "[Main]\nCurrentPictureNo=1\n[Calendar]\nLeft=10\n";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::function<void()> check;
+  };
+  const std::uintmax_t overLimit = (std::uintmax_t{16} << 20) + 1;
+  const std::vector<Case> cases = {
+      {"over the size limit",
+       [&] {
+         write(text);
+         fs::resize_file(path_, overLimit);
+       },
+       [&] {
+         EXPECT_EQ(fs::file_size(path_), overLimit);
+         EXPECT_EQ(read().substr(0, text.size()), text);
+       }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0); },
+       [&] { EXPECT_TRUE(fs::is_fifo(path_)); }},
+      {"not readable",
+       [&] {
+         write(text);
+         fs::permissions(path_, fs::perms::owner_write);
+       },
+       [&] {
+         fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+         EXPECT_EQ(read(), text);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "not readable" && ::geteuid() == 0) continue;
+    fs::remove(path_);
+    c.make();
+    IniFile ini(path_);
+    EXPECT_EQ(ini.readInteger("Calendar", "Left", -1), -1);  // reads as empty, as before
+    ini.replaceSection("Main", {{"CurrentPictureNo", "2"}});
+    std::string error;
+    EXPECT_FALSE(ini.save(&error));
+    EXPECT_FALSE(error.empty());
+    c.check();
+  }
 }
 
 TEST_F(IniFileTest, SavingKeepsTheFilesPermissionsAndItsSymbolicLink) {

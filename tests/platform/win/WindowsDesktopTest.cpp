@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "imaging/Composer.h"
 #include "platform/PerMonitorDoubles.h"
+#include "platform/desktop/win/DesktopWallpaperCom.h"
 #include "platform/desktop/win/DesktopWindows.h"
 #include "platform/picture/PictureDecoder.h"
 #include "platform/system/Utf8Path.h"
@@ -198,23 +199,12 @@ TEST_F(WindowsMonitorChange, ThroughTheInterfaceEachMonitorItsOwn) {
   EXPECT_TRUE(pictures_->spanned.empty());
 }
 
-// True only where the interface answers and pictures can be drawn for it.
-TEST(WindowsDesktopCapability, PicturePerMonitorOnlyThroughTheInterface) {
-  const auto working = [] {
-    auto api = std::make_unique<test::RecordingApi>();
-    api->known = {{"P", kPrimary.geometry}};
-    return std::unique_ptr<MonitorWallpaperApi>(std::move(api));
-  };
-  const auto mute = [] {
-    auto api = std::make_unique<test::RecordingApi>();
-    api->countFails = true;
-    return std::unique_ptr<MonitorWallpaperApi>(std::move(api));
-  };
+// A picture per monitor wherever the pictures can be drawn: through the interface, or spanned.
+TEST(WindowsDesktopCapability, PicturePerMonitorWhereThePicturesCanBeDrawn) {
   const auto pictures = std::make_shared<test::RecordingPictures>();
-  EXPECT_TRUE(CreateWindowsDesktop({working, pictures})->showsPicturePerMonitor());
-  EXPECT_FALSE(CreateWindowsDesktop({working, nullptr})->showsPicturePerMonitor());
-  EXPECT_FALSE(CreateWindowsDesktop({mute, pictures})->showsPicturePerMonitor());
-  EXPECT_FALSE(CreateWindowsDesktop({[] { return nullptr; }, pictures})->showsPicturePerMonitor());
+  EXPECT_TRUE(CreateWindowsDesktop({OpenDesktopWallpaper, pictures})->showsPicturePerMonitor());
+  EXPECT_TRUE(CreateWindowsDesktop({[] { return nullptr; }, pictures})->showsPicturePerMonitor());
+  EXPECT_FALSE(CreateWindowsDesktop({OpenDesktopWallpaper, nullptr})->showsPicturePerMonitor());
   EXPECT_FALSE(CreateWindowsDesktop()->showsPicturePerMonitor());
 }
 

@@ -4,13 +4,17 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 
+#include "platform/system/ChildProcess.h"
 #include "platform/system/DataFolder.h"
 #include "platform/system/FileBytes.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Utf8Path.h"
 #include "platform/system/win/NamedMutex.h"
+#include "platform/system/win/PipeChannel.h"
 #include "platform/system/win/SessionEndWindow.h"
 #include "platform/system/win/WideText.h"
 #include "support/TempDir.h"
@@ -191,6 +195,68 @@ TEST(SessionEndWindowTest, InstallerRequestEnds) {
   SendMessageW(static_cast<HWND>(session.window()), WM_CLOSE, 0, 0);
   EXPECT_EQ(ends, 1);
   EXPECT_TRUE(IsWindow(static_cast<HWND>(session.window())));
+}
+
+// The single-instance channel: each later start's line reaches the holder and the whole answer
+// comes back, also one larger than the pipe's buffer. (That a second holder of the name is
+// refused is the mutex's business; Wine does not refuse a second first instance of a pipe.)
+TEST(PipeChannelTest, LinesGoInAndWholeAnswersComeBack) {
+  const std::wstring name = PipeName("tapestra-pipe-" + std::to_string(GetCurrentProcessId()));
+  PipeListener holder(name);
+  ASSERT_TRUE(holder.open());
+
+  const std::string big(200'000, 'x');
+  for (const std::string line : {"next", "show C:\\%E5%A4%8F.png", "status json"}) {
+    std::optional<std::string> answer;
+    std::thread later([&] { answer = AskOverPipe(name, line + "\n", 5000, 10000); });
+    const DWORD connected =
+        WaitForSingleObject(static_cast<HANDLE>(holder.connectedEvent()), 10000);
+    std::string heard;
+    if (connected == WAIT_OBJECT_0) {
+      holder.serve([&](const std::string& request) {
+        heard = request;
+        return "ok\n" + (request == "status json" ? big : request);
+      });
+    }
+    later.join();
+    ASSERT_EQ(connected, WAIT_OBJECT_0) << line;
+    EXPECT_EQ(heard, line);
+    ASSERT_TRUE(answer.has_value()) << line;
+    EXPECT_EQ(*answer, "ok\n" + (line == "status json" ? big : line));
+  }
+}
+
+TEST(PipeChannelTest, NoHolderGivesNoAnswer) {
+  EXPECT_FALSE(AskOverPipe(PipeName("tapestra-nobody"), "next\n", 300, 1000).has_value());
+}
+
+// Started without a shell, its arguments each whole however they are spelt, its end seen.
+TEST(StartProgramTest, ArgumentsArriveWholeAndTheEndIsSeen) {
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::string probe = Narrow(self, length);
+  probe = probe.substr(0, probe.find_last_of("\\/") + 1) + "mutex_probe.exe";
+  struct Case {
+    std::vector<std::string> args;
+    RunningProgram::State end;
+  };
+  // The probe ends with 0 when it got one argument and holds that name, 2 for any other count.
+  // (A mutex name takes no backslash; the rules for those are tested with the line itself.)
+  const std::string odd = "a \"b\" c " + std::to_string(GetCurrentProcessId());
+  const Case cases[] = {
+      {{probe, odd}, RunningProgram::State::Succeeded},
+      {{probe, "one", "two"}, RunningProgram::State::Failed},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    const std::unique_ptr<RunningProgram> program = StartProgram(c.args, false, &why);
+    ASSERT_NE(program, nullptr) << why;
+    for (int i = 0; i < 300 && program->poll() == RunningProgram::State::Running; ++i) Sleep(100);
+    EXPECT_EQ(program->poll(), c.end) << program->howItEnded();
+  }
+  std::string why;
+  EXPECT_EQ(StartProgram({"no-such-program-here.exe"}, false, &why), nullptr);
+  EXPECT_FALSE(why.empty());
 }
 
 }  // namespace

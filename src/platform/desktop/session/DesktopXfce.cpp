@@ -22,14 +22,15 @@ class XfceDesktop : public SessionDesktop {
                                                     *handed, placement_));
   }
 
-  // xfdesktop keeps a backdrop per monitor; a monitor it names otherwise gets the spanned
-  // picture like the single-picture desktops.
+  // xfdesktop keeps a backdrop per monitor, also for monitors it names after their first
+  // output; where a monitor it knows has no picture of ours, the spanned picture as on the
+  // single-picture desktops.
   bool setMonitorWallpapers(const std::vector<MonitorWallpaper>& wallpapers,
                             const std::string& spanFile) override {
     const auto handed = HandOverFiles(wallpapers);
     if (!handed) return false;
     if (const auto settings =
-            XfceMonitorWallpaperSettings(monitorNames(), SessionWorkspaceCount(), *handed)) {
+            XfceMonitorWallpaperSettings(SessionRandrScreen(), SessionWorkspaceCount(), *handed)) {
       return applyAll(*settings);
     }
     return SessionDesktop::setMonitorWallpapers(wallpapers, spanFile);

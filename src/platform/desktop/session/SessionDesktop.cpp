@@ -101,6 +101,13 @@ RandrScreen SessionRandrScreen() {
           }
         }
         out.monitorFirstOutputs.push_back(first);
+        std::string name;
+        if (char* atom =
+                monitors[i].name != None ? XGetAtomName(d.get(), monitors[i].name) : nullptr) {
+          name = atom;
+          XFree(atom);
+        }
+        out.monitorNames.push_back(std::move(name));
       }
       XRRFreeMonitors(monitors);
     }

@@ -39,6 +39,8 @@ bool PortalAnswers() {
 
 class PortalDesktop : public SessionDesktop {
  public:
+  // The portal takes one picture for every monitor.
+  bool showsPicturePerMonitor() const override { return false; }
   bool setWallpaper(const std::string& path) override {
     const std::optional<std::string> handed = HandOverFile(path);
     const std::string uri = handed ? FileUri(*handed) : std::string();

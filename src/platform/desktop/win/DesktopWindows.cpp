@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <map>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,15 +104,9 @@ class WindowsDesktop : public Desktop {
  public:
   explicit WindowsDesktop(WindowsDesktopParts parts) : parts_(std::move(parts)) {}
 
-  // Asked once: the interface is there or not for the whole run.
-  bool showsPicturePerMonitor() const override {
-    if (!perMonitor_) {
-      const auto api = openPerMonitor();
-      perMonitor_ =
-          parts_.pictures != nullptr && api != nullptr && api->monitorCount().value_or(0) > 0;
-    }
-    return *perMonitor_;
-  }
+  // Through the per-monitor interface, or else spanned (22, which every Windows Qt runs on
+  // knows): either way each monitor shows its own picture, once there is a painter for them.
+  bool showsPicturePerMonitor() const override { return parts_.pictures != nullptr; }
 
  protected:
   std::vector<Monitor> readMonitors() override {
@@ -207,7 +200,6 @@ class WindowsDesktop : public Desktop {
 
   WindowsDesktopParts parts_;
   std::map<std::string, std::string> devicePaths_;
-  mutable std::optional<bool> perMonitor_;
 };
 
 }  // namespace

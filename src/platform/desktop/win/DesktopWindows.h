@@ -14,7 +14,7 @@ struct WindowsDesktopParts {
   // returning null, where there is none.
   std::function<std::unique_ptr<MonitorWallpaperApi>()> openPerMonitor;
   // Draws the pictures such a change hands over. Without it a change of several monitors shows
-  // the primary monitor's wallpaper on all of them.
+  // the primary monitor's wallpaper on all of them, and the desktop says it shows one picture.
   std::shared_ptr<WallpaperPictures> pictures;
 };
 

@@ -1,6 +1,6 @@
-// One process per user session on Windows: a named mutex, and beside it a named event that a
-// later start sets to ask the holder to show its commands. Both live in the session's own
-// namespace, so other users' sessions keep their own copy.
+// One process per user session on Windows: a named mutex, and beside it a named pipe over which
+// a later start sends its request and reads the answer. Both belong to the user's session, so
+// other users' sessions keep their own copy.
 
 #include "platform/system/SingleInstance.h"
 
@@ -10,28 +10,19 @@
 #include <iostream>
 
 #include "platform/system/win/NamedMutex.h"
-#include "platform/system/win/WideText.h"
+#include "platform/system/win/PipeChannel.h"
 
 namespace tapestra {
-namespace {
-
-// A holder that is still starting has not made its event yet: a later start tries again for
-// about a second.
-constexpr int kAttempts = 10;
-constexpr DWORD kAttemptPauseMs = 100;
-
-}  // namespace
 
 struct SingleInstance::Holder {
-  explicit Holder(const std::string& name)
-      : mutex(name), eventName(L"Local\\" + Widen(name) + L"-show-commands") {}
+  explicit Holder(const std::string& name) : mutex(name), pipeName(PipeName(name)) {}
   ~Holder() {
     notifier.reset();
-    if (event != nullptr) CloseHandle(event);
+    listener.reset();
   }
   NamedMutex mutex;
-  std::wstring eventName;
-  HANDLE event = nullptr;
+  std::wstring pipeName;
+  std::unique_ptr<PipeListener> listener;
   std::unique_ptr<QWinEventNotifier> notifier;
 };
 
@@ -43,34 +34,37 @@ bool SingleInstance::acquire() {
   return holder_->mutex.acquire();
 }
 
-bool SingleInstance::listen(std::function<void()> secondStart) {
-  // Auto-reset: each request is one signal, consumed by the wait that reports it.
-  holder_->event = CreateEventW(nullptr, FALSE, FALSE, holder_->eventName.c_str());
-  if (holder_->event == nullptr) {
-    std::cerr << "tapestra: cannot make the event later starts signal (error " << GetLastError()
-              << "); running without it\n";
+bool SingleInstance::listen(Handler handle) {
+  holder_->listener = std::make_unique<PipeListener>(holder_->pipeName);
+  if (!holder_->listener->open()) {
+    std::cerr << "tapestra: cannot make the pipe later starts ask over (error " << GetLastError()
+              << "); a later start cannot reach this one\n";
+    holder_->listener.reset();
     return false;
   }
-  holder_->notifier = std::make_unique<QWinEventNotifier>(holder_->event);
-  QObject::connect(holder_->notifier.get(), &QWinEventNotifier::activated, holder_->notifier.get(),
-                   [secondStart = std::move(secondStart)] {
-                     if (secondStart) secondStart();
-                   });
+  PipeListener* listener = holder_->listener.get();
+  holder_->notifier =
+      std::make_unique<QWinEventNotifier>(static_cast<HANDLE>(listener->connectedEvent()));
+  QObject::connect(
+      holder_->notifier.get(), &QWinEventNotifier::activated, holder_->notifier.get(),
+      [listener, handle = std::move(handle)] {
+        listener->serve([&handle](const std::string& line) {
+          const std::optional<RemoteRequest> request = ParseRequestLine(line);
+          return FormatAnswer(request ? handle(*request)
+                                      : RemoteAnswer{false, "not a request Tapestra knows"});
+        });
+      });
   return true;
 }
 
-bool SingleInstance::askHolder(const std::string&) {
+std::optional<RemoteAnswer> SingleInstance::ask(const RemoteRequest& request,
+                                                std::chrono::milliseconds patience) {
   // Windows lets the program that was started last bring its windows forward; no token.
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, holder_->eventName.c_str());
-    if (event != nullptr) {
-      const bool set = SetEvent(event) != 0;
-      CloseHandle(event);
-      return set;
-    }
-    Sleep(kAttemptPauseMs);
-  }
-  return false;
+  const std::optional<std::string> bytes = AskOverPipe(
+      holder_->pipeName, FormatRequestLine(request), static_cast<unsigned long>(patience.count()),
+      static_cast<unsigned long>(kAnswerWait.count()));
+  if (!bytes) return std::nullopt;
+  return ParseAnswer(*bytes);
 }
 
 }  // namespace tapestra

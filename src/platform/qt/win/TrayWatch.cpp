@@ -11,9 +11,6 @@
 
 namespace tapestra {
 
-// Never made here: completes the type of the member the other systems use.
-class StatusNotifierItem {};
-
 namespace {
 
 constexpr int kLookingMs = 1000;
@@ -71,6 +68,14 @@ void TrayWatch::setToolTip(const QString& toolTip) {
   if (toolTip == toolTip_) return;
   toolTip_ = toolTip;
   if (qtIcon_ != nullptr) qtIcon_->setToolTip(toolTip_);
+}
+
+void TrayWatch::showMessage(const QString& title, const QString& text) {
+  if (qtIcon_ != nullptr) {
+    qtIcon_->showMessage(title, text, QSystemTrayIcon::Warning);
+  } else {
+    std::cerr << "tapestra: " << text.toStdString() << "\n";
+  }
 }
 
 void TrayWatch::setIcon(const QIcon& icon) {

@@ -102,6 +102,20 @@ std::string ReadWholeFile(const std::string& path, std::uint64_t limit, bool& re
   return std::string(reinterpret_cast<const char*>(file.data.get()), file.size);
 }
 
+namespace {
+
+// A rename is on the disk only once its folder is: after a crash the old name, or none, could
+// come back otherwise. Nothing to report when it fails: the file itself is written.
+void SyncFolderOf(const std::string& path) {
+  const fs::path folder = fs::path(path).parent_path();
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
 bool ReplaceFileContent(const std::string& path, const std::string& content, std::string* error) {
   // A configuration kept as a symbolic link (a dotfiles folder) is written where the link
   // points, so the rename does not put a plain file in the link's place; and the file keeps
@@ -138,6 +152,7 @@ bool ReplaceFileContent(const std::string& path, const std::string& content, std
     errno = renameErrno;
     return fail("ファイルを置き換えられません");
   }
+  SyncFolderOf(target);
   return true;
 }
 
@@ -171,7 +186,10 @@ bool FileReplacement::commit(bool durable) {
   const bool flushed = !durable || ::fsync(handle_->fd) == 0;
   const bool closed = ::close(handle_->fd) == 0;
   handle_->fd = -1;
-  if (flushed && closed && ::rename(temp_.c_str(), path_.c_str()) == 0) return true;
+  if (flushed && closed && ::rename(temp_.c_str(), path_.c_str()) == 0) {
+    if (durable) SyncFolderOf(path_);
+    return true;
+  }
   ::unlink(temp_.c_str());
   return false;
 }
@@ -200,6 +218,7 @@ bool CreateFileIfMissing(const std::string& path, const std::string& content, st
   const int linkErrno = errno;
   if (linked || linkErrno == EEXIST) {
     ::unlink(templ.c_str());
+    if (linked) SyncFolderOf(path);
     return linked || fail("既にあるファイルは置き換えません", EEXIST);
   }
   // A file system without hard links: create the name exclusively and write it there.

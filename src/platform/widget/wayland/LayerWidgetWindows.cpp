@@ -5,6 +5,10 @@
 // its margins being the stored place's distance from that corner; it ignores the room panels
 // keep (exclusive zone -1), so the place means the same with or without a panel.
 //
+// Places are desktop coordinates, the compositor's logical pixels, and a picture has one pixel
+// per logical pixel: the compositor scales it for an output of another scale, and a surface's
+// coordinates are the desktop's counted from its output's corner.
+//
 // Compositors blend by per-pixel alpha; a backdrop's whole-window opacity is multiplied into
 // its pixels. Input passes through the see-through pixels (the surface's input region).
 //
@@ -14,8 +18,13 @@
 // alone is a layer surface of its own.
 //
 // Move mode has no window manager to ask for a frame: the layer draws its own around the
-// picture, into the same buffer, and moves or resizes the surface itself while the user drags
-// the caption bar or an edge.
+// picture, into the same buffer. While the user drags the caption bar or an edge, the surface
+// stays where the press found it and the frame is shown moving in a subsurface of it; the
+// surface moves to the new place when the button is let go. The pointer's position on a
+// surface that does not move means the same to every compositor, whether it reports it from
+// the surface's place at the press (sway) or from its place now.
+
+#include "platform/widget/wayland/LayerWidgetWindows.h"
 
 #include <linux/input-event-codes.h>
 
@@ -23,8 +32,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "layer-shell-client-protocol.h"
@@ -32,6 +41,7 @@
 #include "platform/widget/WidgetBackend.h"
 #include "platform/widget/WidgetPixels.h"
 #include "platform/widget/WidgetPlacement.h"
+#include "platform/widget/wayland/ShmBuffers.h"
 #include "platform/widget/wayland/WaylandConnection.h"
 
 namespace tapestra::widget {
@@ -51,8 +61,23 @@ std::size_t Stride(const QImage& image) {
   return static_cast<std::size_t>(image.bytesPerLine()) / 4;
 }
 
-PixelRect ToPixels(const QRect& r) {
+Rect ToPixels(const QRect& r) {
   return {r.x(), r.y(), r.width(), r.height()};
+}
+
+QRect Framed(const QRect& picture) {
+  return picture.adjusted(-kFrame.bar, -kFrame.captionHeight, kFrame.bar, kFrame.bar);
+}
+
+std::vector<OutputArea> Areas(const std::vector<LayerOutput>& outputs) {
+  std::vector<OutputArea> areas;
+  for (const LayerOutput& o : outputs) areas.push_back({o.area});
+  return areas;
+}
+
+// The pixels of an image that take the pointer: every one not fully see-through.
+std::vector<Rect> ShownPixels(const QImage& image) {
+  return AlphaRegion(Pixels(image), image.width(), image.height(), Stride(image));
 }
 
 Qt::MouseButton ToQt(unsigned button) {
@@ -74,7 +99,7 @@ void OnClosed(void* data, zwlr_layer_surface_v1*);
 const zwlr_layer_surface_v1_listener kLayerListener = {OnConfigure, OnClosed};
 
 // One layer surface and its life: made when shown, placed on the output its rectangle belongs
-// to, given a new buffer at each change.
+// to, given a buffer at each change.
 class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
  public:
   explicit LayerWindow(WaylandConnection& c) : c_(c) { c_.addOutputListener(this); }
@@ -82,6 +107,8 @@ class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
     c_.removeOutputListener(this);
     destroySurface();
   }
+  LayerWindow(const LayerWindow&) = delete;
+  LayerWindow& operator=(const LayerWindow&) = delete;
 
   bool shown() const { return shown_; }
   bool hasSurface() const { return surface_ != nullptr; }
@@ -117,24 +144,28 @@ class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
       host_->commitSurface();
       return;
     }
-    const LayerPlacement p = PlaceOnOutput(ToPixels(surfaceRect()), c_.outputAreas());
-    if (p.output != outputIndex_ || outputOf(p) != output_) {
+    const std::vector<LayerOutput> outputs = c_.layerOutputs();
+    const LayerPlacement p = PlaceOnOutput(ToPixels(surfaceRect()), Areas(outputs));
+    if (p.output < 0 || outputs[static_cast<std::size_t>(p.output)].output != output_) {
       remakeSurface();
       return;
     }
+    if (p.width != placement_.width || p.height != placement_.height) {
+      zwlr_layer_surface_v1_set_size(layer_, static_cast<std::uint32_t>(p.width),
+                                     static_cast<std::uint32_t>(p.height));
+    }
+    if (p.left != placement_.left || p.top != placement_.top) {
+      zwlr_layer_surface_v1_set_margin(layer_, p.top, 0, 0, p.left);
+    }
     placement_ = p;
-    zwlr_layer_surface_v1_set_size(layer_, static_cast<std::uint32_t>(p.width),
-                                   static_cast<std::uint32_t>(p.height));
-    zwlr_layer_surface_v1_set_margin(layer_, p.top, 0, 0, p.left);
     commitContent();
   }
 
   // A subsurface's place on its host: taken at the host's next commit.
   void placeOnHost() {
     if (subsurface_ == nullptr) return;
-    const int s = std::max(1, scale());
     const QPoint offset = surfaceRect().topLeft() - host_->surfaceRect().topLeft();
-    wl_subsurface_set_position(subsurface_, offset.x() / s, offset.y() / s);
+    wl_subsurface_set_position(subsurface_, offset.x(), offset.y());
   }
 
   void commitSurface() {
@@ -163,46 +194,41 @@ class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
     }
   }
 
+  void connectionLost() override { dropSurface(); }
+
  protected:
-  // Where the whole surface lies (a frame included), in device pixels.
+  // Where the whole surface lies (a frame included), in desktop coordinates.
   virtual QRect surfaceRect() const = 0;
   // What the surface shows, surfaceRect()'s size.
   virtual QImage content() = 0;
   // The pixels that take the pointer, in the content's coordinates; nullopt for all of them.
-  virtual std::optional<std::vector<PixelRect>> inputArea(const QImage& content) = 0;
+  virtual std::optional<std::vector<Rect>> inputArea(const QImage& content) = 0;
   // The shown window whose surface this one rides on as a subsurface; nullptr for a surface of
   // its own on the layer.
   virtual LayerWindow* host() { return nullptr; }
-  // This window's surface was just made, or is about to go.
+  // This window's surface was just made, or is about to go, or is lost with the connection.
   virtual void surfaceMade() {}
   virtual void surfaceGoing() {}
+  virtual void surfaceDropped() {}
   // Just before the surface's commit.
   virtual void beforeCommit() {}
 
-  // Device pixels per surface coordinate on the surface's output.
-  int scale() const {
-    const std::vector<OutputArea> areas = c_.outputAreas();
-    return outputIndex_ >= 0 && outputIndex_ < static_cast<int>(areas.size())
-               ? areas[static_cast<std::size_t>(outputIndex_)].scale
-               : 1;
-  }
+  wl_surface* surface() const { return surface_; }
+  wl_output* output() const { return output_; }
 
   WaylandConnection& c_;
 
  private:
-  wl_output* outputOf(const LayerPlacement& p) const {
-    return p.output >= 0 ? c_.outputs()[static_cast<std::size_t>(p.output)]->output : nullptr;
-  }
-
   void makeSurface() {
     if (LayerWindow* h = host(); h != nullptr && h->surface_ != nullptr) {
       makeSubsurface(*h);
       return;
     }
-    if (c_.outputs().empty()) return;  // made when an output comes
-    placement_ = PlaceOnOutput(ToPixels(surfaceRect()), c_.outputAreas());
-    outputIndex_ = placement_.output;
-    output_ = outputOf(placement_);
+    if (!c_.connected()) return;  // made when the connection stands again
+    const std::vector<LayerOutput> outputs = c_.layerOutputs();
+    placement_ = PlaceOnOutput(ToPixels(surfaceRect()), Areas(outputs));
+    if (placement_.output < 0) return;  // made when an output comes
+    output_ = outputs[static_cast<std::size_t>(placement_.output)].output;
     surface_ = wl_compositor_create_surface(c_.compositor());
     layer_ = zwlr_layer_shell_v1_get_layer_surface(c_.layerShell(), surface_, output_,
                                                    ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM, kScopeName);
@@ -224,7 +250,6 @@ class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
 
   void makeSubsurface(LayerWindow& h) {
     host_ = &h;
-    outputIndex_ = h.outputIndex_;
     output_ = h.output_;
     surface_ = wl_compositor_create_surface(c_.compositor());
     subsurface_ = wl_subcompositor_get_subsurface(c_.subcompositor(), surface_, h.surface_);
@@ -241,7 +266,16 @@ class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
   void destroySurface() {
     if (surface_ == nullptr) return;
     surfaceGoing();
+    dropSurface();
+    c_.flush();
+  }
+
+  // Every object of the surface let go, nothing else done.
+  void dropSurface() {
+    if (surface_ == nullptr) return;
+    surfaceDropped();
     c_.removePointerSink(surface_);
+    buffers_.reset();
     if (layer_ != nullptr) zwlr_layer_surface_v1_destroy(layer_);
     if (subsurface_ != nullptr) wl_subsurface_destroy(subsurface_);
     wl_surface_destroy(surface_);
@@ -249,35 +283,26 @@ class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
     subsurface_ = nullptr;
     host_ = nullptr;
     surface_ = nullptr;
+    output_ = nullptr;
+    placement_ = {};
     configured_ = false;
     inputSent_ = false;
-    c_.flush();
   }
 
   void commitContent() {
     if (surface_ == nullptr || !configured_) return;
-    const int s = std::max(1, scale());
-    QImage image = content();
+    const QImage image = content();
     if (image.isNull()) return;
-    // A buffer of a scaled output must be a whole number of surface coordinates.
-    const QSize whole((image.width() + s - 1) / s * s, (image.height() + s - 1) / s * s);
-    if (whole != image.size()) {
-      QImage padded(whole, QImage::Format_ARGB32_Premultiplied);
-      padded.fill(Qt::transparent);
-      QPainter(&padded).drawImage(0, 0, image);
-      image = padded;
+    if (!buffers_) {
+      buffers_ = std::make_unique<ShmBuffers>(c_.shm());
+      // Both buffers were still the compositor's at the last change: shown once one is back.
+      buffers_->onReleased = [this] { commitContent(); };
     }
-    wl_buffer* buffer = c_.makeBuffer(image);
+    wl_buffer* buffer = buffers_->take(image);
     if (buffer == nullptr) return;
-    wl_surface_set_buffer_scale(surface_, s);
     wl_surface_attach(surface_, buffer, 0, 0);
     wl_surface_damage_buffer(surface_, 0, 0, image.width(), image.height());
-    std::optional<std::vector<PixelRect>> input = inputArea(image);
-    if (input.has_value()) {
-      for (PixelRect& r : *input) {
-        r = {r.x / s, r.y / s, (r.width + s - 1) / s, (r.height + s - 1) / s};
-      }
-    }
+    std::optional<std::vector<Rect>> input = inputArea(image);
     // A clock's new second seldom changes what takes the pointer: the region is sent on change.
     if (!inputSent_ || input != input_) {
       if (input.has_value()) {
@@ -300,9 +325,9 @@ class LayerWindow : public WaylandPointerSink, public WaylandOutputListener {
   wl_subsurface* subsurface_ = nullptr;
   LayerWindow* host_ = nullptr;
   wl_output* output_ = nullptr;
-  int outputIndex_ = -1;
   LayerPlacement placement_;
-  std::optional<std::vector<PixelRect>> input_;
+  std::unique_ptr<ShmBuffers> buffers_;
+  std::optional<std::vector<Rect>> input_;
   bool inputSent_ = false;
   bool configured_ = false;
   bool shown_ = false;
@@ -318,24 +343,11 @@ void OnClosed(void* data, zwlr_layer_surface_v1*) {
 
 class LayerWidgetWindow;
 
-class LayerBackdropWindow final : public DesktopBackdropWindow, public LayerWindow {
+class LayerBackdropWindow final : public LookBackdropWindow, public LayerWindow {
  public:
   explicit LayerBackdropWindow(WaylandConnection& c) : LayerWindow(c) {}
   ~LayerBackdropWindow() override;
 
-  void setColor(const QColor& color) override {
-    look_.setColor(color);
-    refresh();
-  }
-  void setPicture(const QImage& picture) override {
-    look_.setPicture(picture);
-    refresh();
-  }
-  void setOpacity(int opacity) override {
-    look_.setOpacity(opacity);
-    refresh();
-  }
-  int opacity() const override { return look_.opacity(); }
   QRect geometry() const override { return geometry_; }
   void setGeometry(const QRect& geometry) override {
     geometry_ = geometry;
@@ -353,42 +365,38 @@ class LayerBackdropWindow final : public DesktopBackdropWindow, public LayerWind
 
   void pointerMoved(double, double) override {}
   void pointerButton(unsigned button, bool pressed, double x, double y) override {
-    const int s = scale();
-    if (!pressed && onClicked) onClicked(ToQt(button), QPoint(int(x * s), int(y * s)));
+    if (!pressed && onClicked) {
+      onClicked(ToQt(button),
+                QPoint(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))));
+    }
   }
 
  protected:
   QRect surfaceRect() const override { return geometry_; }
   QImage content() override {
-    QImage out = look_.at(geometry_.size()).copy();
-    const auto o = static_cast<std::uint32_t>(look_.opacity());
+    QImage out = look().at(geometry_.size()).copy();
+    const auto o = static_cast<std::uint32_t>(look().opacity());
     for (int y = 0; y < out.height(); ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
       for (int x = 0; x < out.width(); ++x) row[x] = Scale(row[x], o);
     }
     return out;
   }
-  std::optional<std::vector<PixelRect>> inputArea(const QImage& image) override {
-    std::vector<PixelRect> rects;
-    if (look_.opacity() == 0) return rects;
-    for (const ShapeRect& r :
-         AlphaRegion(Pixels(image), image.width(), image.height(), Stride(image))) {
-      rects.push_back({r.x, r.y, r.width, r.height});
-    }
-    return rects;
+  std::optional<std::vector<Rect>> inputArea(const QImage& image) override {
+    if (look().opacity() == 0) return std::vector<Rect>{};
+    return ShownPixels(image);
   }
   LayerWindow* host() override;
+  void lookChanged() override { refresh(); }
 
  private:
   QRect geometry_;
-  BackdropLook look_;
   std::vector<LayerWidgetWindow*> dependents_;
 };
 
 class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
  public:
-  LayerWidgetWindow(WaylandConnection& c, QString caption)
-      : LayerWindow(c), caption_(std::move(caption)) {}
+  LayerWidgetWindow(WaylandConnection& c, QString name) : LayerWindow(c), name_(std::move(name)) {}
   ~LayerWidgetWindow() override {
     hideSurface();  // while this class still hears it: a backdrop on it moves off first
     if (backdrop_ != nullptr) backdrop_->removeDependent(this);
@@ -396,30 +404,38 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
 
   void setPicture(const QImage& picture) override {
     picture_ = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    refresh();
+    redraw();
   }
   QImage picture() const override { return picture_; }
   QRect geometry() const override { return geometry_; }
   void setGeometry(const QRect& geometry) override {
+    // The program's own placing wins over a drag in progress.
+    if (drag_.has_value()) {
+      drag_.reset();
+      dropPreview();
+    }
     geometry_ = geometry;
     refresh();
   }
   void show() override { showSurface(); }
-  void hide() override { hideSurface(); }
+  void hide() override {
+    drag_.reset();
+    hideSurface();
+  }
   bool isVisible() const override { return shown(); }
   void lower() override {}
 
   void setMoveMode(bool on) override {
     if (on == moveMode_) return;
+    if (drag_.has_value()) endDrag();
     moveMode_ = on;
-    drag_.reset();
     refresh();
   }
   bool moveMode() const override { return moveMode_; }
   void setSeeThrough(bool on) override {
     if (on == seeThrough_) return;
     seeThrough_ = on;
-    refresh();
+    redraw();
   }
   bool seeThrough() const override { return seeThrough_; }
 
@@ -444,11 +460,17 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
     if (backdrop_ != nullptr) backdrop_->remakeSurface();
   }
   void surfaceGoing() override {
+    dropPreview();
     if (backdrop_ != nullptr && backdrop_->hasSurface()) {
       hostGoing_ = true;
       backdrop_->remakeSurface();
       hostGoing_ = false;
     }
+  }
+  void surfaceDropped() override {
+    // The press was on the surface that goes: the drag ends where it had got to.
+    drag_.reset();
+    dropPreview();
   }
   bool hostGoing() const { return hostGoing_; }
   // The backdrop's place on this surface goes with this commit (the picture moved or the frame
@@ -459,43 +481,38 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
 
   void pointerMoved(double x, double y) override {
     if (!drag_.has_value()) return;
-    const QPoint at = onScreen(x, y);
-    const PixelRect to = Dragged(ToPixels(drag_->start), drag_->part, at.x() - drag_->from.x(),
-                                 at.y() - drag_->from.y(), kMinSize);
+    // The pointer's way from the press, on a surface that has not moved since.
+    const Rect to =
+        Dragged(ToPixels(drag_->start), drag_->part, static_cast<int>(std::lround(x - drag_->x)),
+                static_cast<int>(std::lround(y - drag_->y)), kMinSize);
     const QRect next(to.x, to.y, to.width, to.height);
     if (next == geometry_) return;
     const bool resized = next.size() != geometry_.size();
     geometry_ = next;
-    drag_->moved = true;
-    if (resized && onResized) {
-      onResized(geometry_.size());  // the owner hands a picture of the new size
-      refresh();
-    } else {
-      refresh();
-    }
+    if (resized && onResized) onResized(geometry_.size());  // the owner hands a new picture
+    showPreview();
   }
 
   void pointerButton(unsigned button, bool pressed, double x, double y) override {
-    const int s = scale();
-    const QPoint local(int(x * s), int(y * s));
+    const QPoint local(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
     if (!moveMode_) {
       if (!pressed && onClicked) onClicked(ToQt(button), local);
       return;
     }
-    const unsigned part =
-        HitFrame(local.x(), local.y(), geometry_.width(), geometry_.height(), kFrame, resizable());
-    // Any button ends a drag: sway 1.7 can lose the release when a surface commits during the
-    // press, and the picture must not go on following the pointer then.
+    // Any button ends a drag: a compositor can lose the release, and the picture must not go
+    // on following the pointer then.
     if (drag_.has_value()) {
-      const bool moved = drag_->moved;
-      drag_.reset();
-      if (moved && onMoved) onMoved(geometry_);
+      endDrag();
       if (!pressed) return;
     }
+    const unsigned part =
+        HitFrame(local.x(), local.y(), geometry_.width(), geometry_.height(), kFrame, resizable());
     if (pressed) {
       if (button == BTN_LEFT && part != kFramePicture && part != kFrameClose &&
           part != kFrameNowhere) {
-        drag_ = Drag{part, geometry_, onScreen(x, y), false};
+        drag_ = Drag{part, geometry_, x, y};
+        // The room the panels leave, asked now so that the answer is there at the drop.
+        c_.usableSize(output());
       }
       pressedOnClose_ = button == BTN_LEFT && part == kFrameClose;
       return;
@@ -514,13 +531,47 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
     }
   }
 
+  void pointerLeft() override {
+    // A compositor that does not keep the pointer on the pressed surface: the drag ends here.
+    if (drag_.has_value()) endDrag();
+  }
+
  protected:
   QRect surfaceRect() const override {
-    if (!moveMode_) return geometry_;
-    return geometry_.adjusted(-kFrame.bar, -kFrame.captionHeight, kFrame.bar, kFrame.bar);
+    // Still while dragged: the drag shows in the preview.
+    const QRect picture = drag_.has_value() ? drag_->start : geometry_;
+    return moveMode_ ? Framed(picture) : picture;
   }
 
   QImage content() override {
+    if (drag_.has_value()) {
+      QImage none(surfaceRect().size(), QImage::Format_ARGB32_Premultiplied);
+      none.fill(Qt::transparent);
+      return none;
+    }
+    return shownPicture();
+  }
+
+  std::optional<std::vector<Rect>> inputArea(const QImage& image) override {
+    if (moveMode_ || !seeThrough_) return std::nullopt;
+    return ShownPixels(image);
+  }
+
+ private:
+  struct Drag {
+    unsigned part = kFrameNowhere;
+    QRect start;          // the picture's rectangle at the press
+    double x = 0, y = 0;  // the press on the surface
+  };
+
+  void redraw() {
+    refresh();
+    if (drag_.has_value()) showPreview();
+  }
+
+  // The picture as the window shows it at its place now: on white when not see-through, in
+  // the frame in move mode.
+  QImage shownPicture() const {
     QImage picture = windowSizedPicture();
     if (!seeThrough_) {
       QImage white(picture.size(), QImage::Format_ARGB32_Premultiplied);
@@ -532,28 +583,64 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
     return framed(picture);
   }
 
-  std::optional<std::vector<PixelRect>> inputArea(const QImage& image) override {
-    if (moveMode_ || !seeThrough_) return std::nullopt;
-    std::vector<PixelRect> rects;
-    for (const ShapeRect& r :
-         AlphaRegion(Pixels(image), image.width(), image.height(), Stride(image))) {
-      rects.push_back({r.x, r.y, r.width, r.height});
+  // The frame at the dragged place, in a subsurface of the surface that stays put.
+  void showPreview() {
+    if (!drag_.has_value() || surface() == nullptr) return;
+    if (preview_ == nullptr) {
+      // The surface itself shows nothing meanwhile.
+      refresh();
+      if (!drag_.has_value() || surface() == nullptr) return;
+      preview_ = wl_compositor_create_surface(c_.compositor());
+      previewPlace_ = wl_subcompositor_get_subsurface(c_.subcompositor(), preview_, surface());
+      wl_subsurface_set_desync(previewPlace_);
+      wl_region* none = wl_compositor_create_region(c_.compositor());
+      wl_surface_set_input_region(preview_, none);
+      wl_region_destroy(none);
+      previewBuffers_ = std::make_unique<ShmBuffers>(c_.shm());
+      previewBuffers_->onReleased = [this] { showPreview(); };
     }
-    return rects;
+    const QPoint offset = Framed(geometry_).topLeft() - Framed(drag_->start).topLeft();
+    wl_subsurface_set_position(previewPlace_, offset.x(), offset.y());
+    const QImage image = shownPicture();
+    if (wl_buffer* buffer = previewBuffers_->take(image)) {
+      wl_surface_attach(preview_, buffer, 0, 0);
+      wl_surface_damage_buffer(preview_, 0, 0, image.width(), image.height());
+      wl_surface_commit(preview_);
+    }
+    commitSurface();  // the place is taken at the surface's commit
   }
 
- private:
-  struct Drag {
-    unsigned part = kFrameNowhere;
-    QRect start;
-    QPoint from;
-    bool moved = false;
-  };
+  void dropPreview() {
+    if (preview_ == nullptr) return;
+    previewBuffers_.reset();
+    wl_subsurface_destroy(previewPlace_);
+    wl_surface_destroy(preview_);
+    preview_ = nullptr;
+    previewPlace_ = nullptr;
+  }
 
-  // A pointer position on the surface in the layer's device pixels of the screen.
-  QPoint onScreen(double x, double y) const {
-    const int s = scale();
-    return surfaceRect().topLeft() + QPoint(int(x * s), int(y * s));
+  // The drop: the surface takes the dragged place, its caption bar where it can be taken
+  // hold of again (not under a panel, not off the output).
+  void endDrag() {
+    const QRect start = drag_->start;
+    drag_.reset();
+    dropPreview();
+    geometry_ = intoView(geometry_);
+    refresh();
+    if (geometry_.topLeft() != start.topLeft() && onMoved) onMoved(geometry_);
+  }
+
+  QRect intoView(const QRect& picture) {
+    const QRect framedRect = Framed(picture);
+    const std::vector<LayerOutput> outputs = c_.layerOutputs();
+    const int index = OutputOf(ToPixels(framedRect), Areas(outputs));
+    if (index < 0) return picture;
+    const LayerOutput& out = outputs[static_cast<std::size_t>(index)];
+    QSize usable = c_.usableSize(out.output);
+    if (usable.isEmpty()) usable = QSize(out.area.width, out.area.height);
+    const Rect kept = CaptionInView(ToPixels(framedRect), kFrame.captionHeight, out.area,
+                                    usable.width(), usable.height());
+    return picture.translated(kept.x - framedRect.x(), kept.y - framedRect.y());
   }
 
   // The picture on the window's rectangle, cut or padded with see-through pixels.
@@ -570,9 +657,9 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
   }
 
   // The picture inside move mode's frame: a plain dark border, the caption bar with the
-  // window's caption and a close button.
+  // widget's name and a close button.
   QImage framed(const QImage& picture) const {
-    const QRect whole(QPoint(0, 0), surfaceRect().size());
+    const QRect whole(QPoint(0, 0), Framed(geometry_).size());
     QImage out(whole.size(), QImage::Format_ARGB32_Premultiplied);
     out.fill(QColor(0x3b, 0x41, 0x4a));
     QPainter p(&out);
@@ -584,26 +671,25 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
     p.drawImage(inside.topLeft(), picture);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.setRenderHint(QPainter::Antialiasing);
-    const PixelRect c = CloseButton(whole.width(), kFrame);
+    const Rect c = CloseButton(whole.width(), kFrame);
     const QRect close(c.x, c.y, c.width, c.height);
     QFont font = QGuiApplication::font();
     font.setPixelSize(std::max(9, kFrame.captionHeight - kFrame.bar - 9));
     p.setFont(font);
     p.setPen(Qt::white);
     const QRect text(kFrame.bar + 4, kFrame.bar, close.left() - kFrame.bar - 8,
-                     kFrame.captionHeight - kFrame.bar - 1);
+                     kFrame.captionHeight - 2 * kFrame.bar);
     p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(font).elidedText(caption_, Qt::ElideRight, text.width()));
-    p.fillRect(close.adjusted(2, 1, -2, -3), QColor(0xc0, 0x39, 0x2b));
-    QPen cross(Qt::white, 1.6);
-    p.setPen(cross);
-    const QRectF x = QRectF(close.adjusted(2, 1, -2, -3)).adjusted(5.5, 5.5, -5.5, -5.5);
+               QFontMetrics(font).elidedText(name_, Qt::ElideRight, text.width()));
+    p.fillRect(close, QColor(0xc0, 0x39, 0x2b));
+    p.setPen(QPen(Qt::white, 1.6));
+    const QRectF x = QRectF(close).adjusted(4.5, 4.5, -4.5, -4.5);
     p.drawLine(x.topLeft(), x.bottomRight());
     p.drawLine(x.topRight(), x.bottomLeft());
     return out;
   }
 
-  QString caption_;
+  QString name_;
   QImage picture_;
   QRect geometry_;
   bool moveMode_ = false;
@@ -611,6 +697,9 @@ class LayerWidgetWindow final : public DesktopWidgetWindow, public LayerWindow {
   bool pressedOnClose_ = false;
   bool hostGoing_ = false;
   std::optional<Drag> drag_;
+  wl_surface* preview_ = nullptr;
+  wl_subsurface* previewPlace_ = nullptr;
+  std::unique_ptr<ShmBuffers> previewBuffers_;
   LayerBackdropWindow* backdrop_ = nullptr;
 };
 
@@ -627,26 +716,45 @@ LayerWindow* LayerBackdropWindow::host() {
 
 }  // namespace
 
+std::unique_ptr<DesktopWidgetWindow> CreateLayerWidget(WaylandConnection& connection,
+                                                       const QString& name) {
+  return std::make_unique<LayerWidgetWindow>(connection, name);
+}
+
+std::unique_ptr<DesktopBackdropWindow> CreateLayerBackdrop(WaylandConnection& connection) {
+  return std::make_unique<LayerBackdropWindow>(connection);
+}
+
+FrameMetrics LayerFrame() {
+  return kFrame;
+}
+
 namespace wayland {
 
 bool Serves() {
   return WaylandConnection::Instance() != nullptr;
 }
 
-std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString& caption) {
+// The layer draws the caption bar itself, with the widget's name; the window's caption is for
+// window managers, which have no say here.
+std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString&, const QString& name) {
   WaylandConnection* c = WaylandConnection::Instance();
   if (c == nullptr) return nullptr;
-  return std::make_unique<LayerWidgetWindow>(*c, caption);
+  return CreateLayerWidget(*c, name);
 }
 
 std::unique_ptr<DesktopBackdropWindow> CreateBackdropWindow() {
   WaylandConnection* c = WaylandConnection::Instance();
   if (c == nullptr) return nullptr;
-  return std::make_unique<LayerBackdropWindow>(*c);
+  return CreateLayerBackdrop(*c);
 }
 
 WidgetFrame Frame() {
   return {kFrame.bar, kFrame.captionHeight};
+}
+
+void MonitorsChanged() {
+  if (WaylandConnection* c = WaylandConnection::Instance()) c->monitorsChanged();
 }
 
 }  // namespace wayland

@@ -2,19 +2,20 @@
 
 #include <linux/input-event-codes.h>
 #include <poll.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <QAbstractEventDispatcher>
-#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 
 #include "layer-shell-client-protocol.h"
+#include "platform/widget/WidgetScreens.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace tapestra::widget {
@@ -27,6 +28,8 @@ constexpr std::uint32_t kSeatVersion = 3;
 constexpr std::uint32_t kOutputVersion = 2;
 constexpr std::uint32_t kLayerShellVersion = 2;
 constexpr std::uint32_t kXdgOutputVersion = 2;
+// How long a broken connection waits before the next try to make it again.
+constexpr int kRetryMs = 2000;
 
 WaylandConnection* Self(void* data) {
   return static_cast<WaylandConnection*>(data);
@@ -74,23 +77,23 @@ const wl_pointer_listener kPointerListener = {.enter = OnPointerEnter,
                                               .axis_discrete = nullptr,
                                               .axis_value120 = nullptr};
 
+// An output's events are gathered and take effect together at its done event.
 WaylandOutput* Output(void* data) {
   return static_cast<WaylandOutput*>(data);
 }
 void OnOutputGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t,
                       std::int32_t, std::int32_t, const char*, const char*, std::int32_t) {
-  // Until an xdg-output says better: the compositor's own idea of the place.
-  if (Output(data)->xdgOutput == nullptr) Output(data)->logical.moveTopLeft(QPoint(x, y));
+  Output(data)->pendingPosition = QPoint(x, y);
 }
 void OnOutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width,
                   std::int32_t height, std::int32_t) {
-  if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) Output(data)->modeSize = QSize(width, height);
+  if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) Output(data)->pendingMode = QSize(width, height);
 }
 void OnOutputDone(void* data, wl_output*) {
-  Output(data)->connection->outputDone();
+  Output(data)->connection->outputDone(*Output(data), false);
 }
 void OnOutputScale(void* data, wl_output*, std::int32_t factor) {
-  Output(data)->scale = std::max(1, factor);
+  Output(data)->pendingScale = std::max(1, factor);
 }
 // name and description: version 4; xdg-output names the outputs.
 const wl_output_listener kOutputListener = {.geometry = OnOutputGeometry,
@@ -101,23 +104,34 @@ const wl_output_listener kOutputListener = {.geometry = OnOutputGeometry,
                                             .description = nullptr};
 
 void OnXdgPosition(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
-  Output(data)->logical.moveTopLeft(QPoint(x, y));
+  Output(data)->pendingLogical.moveTopLeft(QPoint(x, y));
 }
 void OnXdgSize(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
-  Output(data)->logical.setSize(QSize(width, height));
+  Output(data)->pendingLogical.setSize(QSize(width, height));
 }
-void OnXdgDone(void*, zxdg_output_v1*) {}
+void OnXdgDone(void* data, zxdg_output_v1*) {
+  Output(data)->connection->outputDone(*Output(data), true);
+}
 void OnXdgName(void* data, zxdg_output_v1*, const char* name) {
-  Output(data)->name = QString::fromUtf8(name);
+  Output(data)->pendingName = QString::fromUtf8(name);
 }
 void OnXdgDescription(void*, zxdg_output_v1*, const char*) {}
 const zxdg_output_v1_listener kXdgOutputListener = {OnXdgPosition, OnXdgSize, OnXdgDone, OnXdgName,
                                                     OnXdgDescription};
 
-void OnBufferRelease(void*, wl_buffer* buffer) {
-  wl_buffer_destroy(buffer);
+void OnProbeConfigure(void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t width,
+                      std::uint32_t height) {
+  Output(data)->connection->probeConfigured(
+      *Output(data), serial, QSize(static_cast<int>(width), static_cast<int>(height)));
 }
-const wl_buffer_listener kBufferListener = {OnBufferRelease};
+void OnProbeClosed(void*, zwlr_layer_surface_v1*) {}
+const zwlr_layer_surface_v1_listener kProbeListener = {OnProbeConfigure, OnProbeClosed};
+
+void OnSyncDone(void* data, wl_callback* callback, std::uint32_t) {
+  *static_cast<bool*>(data) = true;
+  wl_callback_destroy(callback);
+}
+const wl_callback_listener kSyncListener = {OnSyncDone};
 
 bool Is(const char* interface, const wl_interface& known) {
   return std::strcmp(interface, known.name) == 0;
@@ -141,51 +155,173 @@ WaylandConnection* WaylandConnection::Instance() {
     // session that could be somebody else's compositor.
     const char* socket = std::getenv("WAYLAND_DISPLAY");
     if (socket == nullptr || *socket == '\0') return nullptr;
-    wl_display* display = wl_display_connect(nullptr);
-    if (display == nullptr) return nullptr;
-    auto* c = new WaylandConnection(display);
-    if (c->compositor_ == nullptr || c->subcompositor_ == nullptr || c->shm_ == nullptr ||
-        c->layerShell_ == nullptr) {
-      // GNOME's mutter, weston: no layer shell; the X11 windows through Xwayland serve there.
-      delete c->notifier_;
-      wl_display_disconnect(display);
-      return nullptr;
-    }
-    return c;
+    auto c = std::make_unique<WaylandConnection>([] { return wl_display_connect(nullptr); });
+    // GNOME's mutter, weston: no layer shell; the X11 windows through Xwayland serve there.
+    if (!c->open()) return nullptr;
+    return c.release();
   }();
   return instance;
 }
 
-WaylandConnection::WaylandConnection(wl_display* display) : display_(display) {
+WaylandConnection::WaylandConnection(Connector connect)
+    : connect_(std::move(connect)), retry_(std::make_unique<QTimer>()) {
+  retry_->setSingleShot(true);
+  QObject::connect(retry_.get(), &QTimer::timeout, [this] { reconnect(); });
+}
+
+WaylandConnection::~WaylandConnection() {
+  teardown();
+}
+
+bool WaylandConnection::open() {
+  display_ = connect_();
+  if (display_ == nullptr) return false;
+  ++connections_;
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &kRegistryListener, this);
-  wl_display_roundtrip(display_);  // the globals
-  wl_display_roundtrip(display_);  // the outputs' places and the seat's capabilities
-  notifier_ = new QSocketNotifier(wl_display_get_fd(display_), QSocketNotifier::Read);
-  QObject::connect(notifier_, &QSocketNotifier::activated, [this] { readEvents(); });
-  // Events read while handling ours (a roundtrip) must not wait for the next byte to arrive.
-  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                   notifier_, [this] {
-                     wl_display_dispatch_pending(display_);
-                     wl_display_flush(display_);
-                   });
+  // The globals; then the outputs' places and the seat's capabilities. A connection that
+  // breaks meanwhile is simply not made.
+  opening_ = true;
+  const bool answered = roundtrip() && roundtrip();
+  opening_ = false;
+  if (!answered || compositor_ == nullptr || subcompositor_ == nullptr || shm_ == nullptr ||
+      layerShell_ == nullptr) {
+    teardown();
+    return false;
+  }
+  notifier_ = std::make_unique<QSocketNotifier>(wl_display_get_fd(display_), QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readEvents(); });
+  // Events read while handling ours (a roundtrip) wait in the queue, the socket quiet: they are
+  // handled before the event loop sleeps.
+  if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
+    QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, notifier_.get(), [this] {
+      dispatchPending();
+      flush();
+    });
+  }
+  return true;
 }
 
 void WaylandConnection::readEvents() {
-  if (wl_display_dispatch(display_) < 0) {
-    // The compositor went away: nothing more will come.
-    notifier_->setEnabled(false);
+  if (display_ == nullptr) return;
+  // A read may only be prepared on an empty queue: what is queued is handled first.
+  while (wl_display_prepare_read(display_) != 0) {
+    if (wl_display_dispatch_pending(display_) < 0) {
+      lost();
+      return;
+    }
+  }
+  // The notifier says the socket is readable; the read takes what is there and never waits.
+  if (wl_display_read_events(display_) < 0) {
+    lost();
     return;
   }
-  wl_display_flush(display_);
+  dispatchPending();
+  flush();
+}
+
+void WaylandConnection::dispatchPending() {
+  if (display_ == nullptr) return;
+  if (wl_display_dispatch_pending(display_) < 0 || wl_display_get_error(display_) != 0) lost();
 }
 
 void WaylandConnection::flush() {
-  flushAll();
+  if (display_ == nullptr) return;
+  while (wl_display_flush(display_) < 0) {
+    if (errno != EAGAIN) {
+      lost();
+      return;
+    }
+    pollfd fd{wl_display_get_fd(display_), POLLOUT, 0};
+    if (poll(&fd, 1, 1000) <= 0) return;  // a compositor that stopped reading
+  }
 }
 
-void WaylandConnection::roundtrip() {
-  if (wl_display_get_error(display_) == 0) wl_display_roundtrip(display_);
+bool WaylandConnection::roundtrip(int timeoutMs) {
+  if (display_ == nullptr || wl_display_get_error(display_) != 0) return false;
+  bool done = false;
+  wl_callback* sync = wl_display_sync(display_);
+  wl_callback_add_listener(sync, &kSyncListener, &done);
+  flush();
+  const QDeadlineTimer deadline(timeoutMs);
+  while (!done) {
+    if (wl_display_dispatch_pending(display_) < 0) break;
+    if (done) break;
+    if (wl_display_prepare_read(display_) != 0) continue;
+    wl_display_flush(display_);
+    pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
+    const int ready = poll(&fd, 1, static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
+    if (ready < 0 && errno == EINTR) {
+      wl_display_cancel_read(display_);
+      continue;
+    }
+    if (ready <= 0) {
+      wl_display_cancel_read(display_);
+      break;
+    }
+    if (wl_display_read_events(display_) < 0) break;
+  }
+  if (!done) {
+    // Its answer, should it come late, goes to nobody.
+    wl_callback_destroy(sync);
+    if (wl_display_get_error(display_) != 0) lost();
+  }
+  return done;
+}
+
+void WaylandConnection::lost() {
+  if (handlingLoss_ || opening_ || display_ == nullptr) return;
+  handlingLoss_ = true;
+  if (notifier_) notifier_->setEnabled(false);
+  // Let go of everything outside the call that noticed it: that may be deep in a window's own
+  // drawing, which goes on with proxies that are still valid until then.
+  QTimer::singleShot(0, retry_.get(), [this] {
+    const std::vector<WaylandOutputListener*> listeners = outputListeners_;
+    for (WaylandOutputListener* l : listeners) l->connectionLost();
+    teardown();
+    if (!toldLost_) {
+      std::cerr << "tapestra: the desktop calendar and clock lost their Wayland connection; "
+                   "connecting again\n";
+      toldLost_ = true;
+    }
+    handlingLoss_ = false;
+    reconnect();
+  });
+}
+
+void WaylandConnection::reconnect() {
+  if (display_ != nullptr) return;
+  if (!open()) {
+    retry_->start(kRetryMs);
+    return;
+  }
+  tellOutputsChanged();
+}
+
+void WaylandConnection::teardown() {
+  notifier_.reset();
+  for (auto& output : outputs_) destroyOutput(*output);
+  outputs_.clear();
+  pointerSinks_.clear();
+  pointerSurface_ = nullptr;
+  if (pointer_ != nullptr) wl_pointer_release(pointer_);
+  if (seat_ != nullptr) wl_seat_destroy(seat_);
+  if (shm_ != nullptr) wl_shm_destroy(shm_);
+  if (layerShell_ != nullptr) zwlr_layer_shell_v1_destroy(layerShell_);
+  if (xdgOutputManager_ != nullptr) zxdg_output_manager_v1_destroy(xdgOutputManager_);
+  if (subcompositor_ != nullptr) wl_subcompositor_destroy(subcompositor_);
+  if (compositor_ != nullptr) wl_compositor_destroy(compositor_);
+  if (registry_ != nullptr) wl_registry_destroy(registry_);
+  pointer_ = nullptr;
+  seat_ = nullptr;
+  shm_ = nullptr;
+  layerShell_ = nullptr;
+  xdgOutputManager_ = nullptr;
+  subcompositor_ = nullptr;
+  compositor_ = nullptr;
+  registry_ = nullptr;
+  if (display_ != nullptr) wl_display_disconnect(display_);
+  display_ = nullptr;
 }
 
 void WaylandConnection::globalAdded(wl_registry* registry, std::uint32_t name,
@@ -224,36 +360,99 @@ void WaylandConnection::watchOutput(WaylandOutput& output) {
   zxdg_output_v1_add_listener(output.xdgOutput, &kXdgOutputListener, &output);
 }
 
+void WaylandConnection::destroyOutput(WaylandOutput& output) {
+  if (output.probeLayer != nullptr) zwlr_layer_surface_v1_destroy(output.probeLayer);
+  if (output.probe != nullptr) wl_surface_destroy(output.probe);
+  if (output.xdgOutput != nullptr) zxdg_output_v1_destroy(output.xdgOutput);
+  if (output.output != nullptr) wl_output_destroy(output.output);
+  output.probeLayer = nullptr;
+  output.probe = nullptr;
+  output.xdgOutput = nullptr;
+  output.output = nullptr;
+}
+
 void WaylandConnection::globalRemoved(std::uint32_t name) {
   const auto it = std::find_if(outputs_.begin(), outputs_.end(),
                                [&](const auto& o) { return o->globalName == name; });
   if (it == outputs_.end()) return;
-  if ((*it)->xdgOutput != nullptr) zxdg_output_v1_destroy((*it)->xdgOutput);
-  wl_output_destroy((*it)->output);
+  destroyOutput(**it);
   outputs_.erase(it);
-  outputDone();
+  tellOutputsChanged();
 }
 
-void WaylandConnection::outputDone() {
-  for (auto& output : outputs_) {
+void WaylandConnection::outputDone(WaylandOutput& output, bool xdg) {
+  if (xdg) {
+    if (!output.pendingName.isEmpty()) output.name = output.pendingName;
+    output.logical = output.pendingLogical;
+  } else if (output.xdgOutput == nullptr && output.pendingMode.isValid()) {
     // Without xdg-output: the current mode in the output's own scale.
-    if (output->xdgOutput == nullptr && output->modeSize.isValid()) {
-      output->logical.setSize(output->modeSize / output->scale);
-    }
+    output.logical = QRect(output.pendingPosition, output.pendingMode / output.pendingScale);
   }
+  // An xdg-output's place comes with its own done; the output counts once it has one.
+  if (xdg || output.xdgOutput == nullptr) output.known = true;
+  tellOutputsChanged();
+}
+
+void WaylandConnection::tellOutputsChanged() {
   const std::vector<WaylandOutputListener*> listeners = outputListeners_;
   for (WaylandOutputListener* l : listeners) l->outputsChanged();
 }
 
-std::vector<OutputArea> WaylandConnection::outputAreas() const {
-  std::vector<OutputArea> areas;
+void WaylandConnection::monitorsChanged() {
+  tellOutputsChanged();
+}
+
+std::vector<LayerOutput> WaylandConnection::layerOutputs() const {
+  const std::vector<Monitor> monitors = WidgetMonitors();
+  std::vector<LayerOutput> named;
   for (const auto& o : outputs_) {
-    const int s = o->scale;
-    areas.push_back(
-        {{o->logical.x() * s, o->logical.y() * s, o->logical.width() * s, o->logical.height() * s},
-         s});
+    if (!o->known || o->name.isEmpty()) continue;
+    const std::string name = o->name.toStdString();
+    const auto m = std::find_if(monitors.begin(), monitors.end(),
+                                [&](const Monitor& monitor) { return monitor.name == name; });
+    if (m == monitors.end()) continue;
+    named.push_back(
+        {o->output, {m->geometry.x, m->geometry.y, m->geometry.width, m->geometry.height}});
   }
-  return areas;
+  if (!named.empty()) return named;
+  std::vector<LayerOutput> own;
+  for (const auto& o : outputs_) {
+    if (!o->known || o->logical.isEmpty()) continue;
+    own.push_back(
+        {o->output, {o->logical.x(), o->logical.y(), o->logical.width(), o->logical.height()}});
+  }
+  return own;
+}
+
+QSize WaylandConnection::usableSize(wl_output* output) {
+  const auto it = std::find_if(outputs_.begin(), outputs_.end(),
+                               [&](const auto& o) { return o->output == output; });
+  if (it == outputs_.end()) return {};
+  WaylandOutput& o = **it;
+  if (o.probe == nullptr && layerShell_ != nullptr) {
+    // Stretched over the output and keeping out of the panels' room, this surface is told the
+    // size of that room; it never gets a buffer, so nobody sees it.
+    o.probe = wl_compositor_create_surface(compositor_);
+    o.probeLayer = zwlr_layer_shell_v1_get_layer_surface(
+        layerShell_, o.probe, o.output, ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM, "desktop");
+    zwlr_layer_surface_v1_add_listener(o.probeLayer, &kProbeListener, &o);
+    zwlr_layer_surface_v1_set_anchor(
+        o.probeLayer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                          ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_size(o.probeLayer, 0, 0);
+    zwlr_layer_surface_v1_set_exclusive_zone(o.probeLayer, 0);
+    wl_region* none = wl_compositor_create_region(compositor_);
+    wl_surface_set_input_region(o.probe, none);
+    wl_region_destroy(none);
+    wl_surface_commit(o.probe);
+    flush();
+  }
+  return o.usable;
+}
+
+void WaylandConnection::probeConfigured(WaylandOutput& output, std::uint32_t serial, QSize size) {
+  zwlr_layer_surface_v1_ack_configure(output.probeLayer, serial);
+  output.usable = size;
 }
 
 void WaylandConnection::seatCapabilities(std::uint32_t capabilities) {
@@ -308,57 +507,19 @@ void WaylandConnection::removeOutputListener(WaylandOutputListener* listener) {
   std::erase(outputListeners_, listener);
 }
 
-wl_buffer* WaylandConnection::makeBuffer(const QImage& picture) {
-  const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  const int stride = image.width() * 4;
-  const std::size_t size = static_cast<std::size_t>(stride) * image.height();
-  if (size == 0) return nullptr;
-  const int fd = memfd_create("tapestra-widget", MFD_CLOEXEC);
-  if (fd < 0) return nullptr;
-  if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
-    close(fd);
-    return nullptr;
-  }
-  void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (memory == MAP_FAILED) {
-    close(fd);
-    return nullptr;
-  }
-  for (int y = 0; y < image.height(); ++y) {
-    std::memcpy(static_cast<char*>(memory) + static_cast<std::size_t>(y) * stride,
-                image.constScanLine(y), static_cast<std::size_t>(stride));
-  }
-  // The compositor maps the file itself: ours is not needed once the pixels are in.
-  munmap(memory, size);
-  wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<std::int32_t>(size));
-  wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, image.width(), image.height(), stride,
-                                                WL_SHM_FORMAT_ARGB8888);
-  wl_shm_pool_destroy(pool);
-  close(fd);
-  wl_buffer_add_listener(buffer, &kBufferListener, nullptr);
-  return buffer;
-}
-
-wl_region* WaylandConnection::makeRegion(const std::vector<PixelRect>& rects) {
+wl_region* WaylandConnection::makeRegion(const std::vector<Rect>& rects) {
   wl_region* region = wl_compositor_create_region(compositor_);
   // The shape of a text is thousands of rectangles: more requests than the socket takes at
   // once, and libwayland gives up the connection when its buffer cannot be sent. Sent in parts.
   std::size_t queued = 0;
-  for (const PixelRect& r : rects) {
+  for (const Rect& r : rects) {
     wl_region_add(region, r.x, r.y, r.width, r.height);
     if (++queued == 128) {
-      flushAll();
+      flush();
       queued = 0;
     }
   }
   return region;
-}
-
-void WaylandConnection::flushAll() {
-  while (wl_display_flush(display_) < 0 && errno == EAGAIN) {
-    pollfd fd{wl_display_get_fd(display_), POLLOUT, 0};
-    if (poll(&fd, 1, 1000) <= 0) return;  // a compositor that stopped reading
-  }
 }
 
 }  // namespace tapestra::widget

@@ -1,15 +1,18 @@
 #pragma once
 
 // The widget layer's own connection to the Wayland compositor: the globals it binds (compositor,
-// shared memory, seat, outputs, layer shell), the outputs' places, shared-memory buffers, and the
-// pointer events it hands to the surface under the pointer. Qt 6.4 offers no layer shell and no
-// way to reach its own connection's objects, so the layer speaks Wayland itself; the connection's
-// file descriptor is watched by Qt's event loop.
+// shared memory, seat, outputs, layer shell), the outputs' names and places, and the pointer
+// events it hands to the surface under the pointer. Qt 6.4 offers no layer shell and no way to
+// reach its own connection's objects, so the layer speaks Wayland itself; the connection's file
+// descriptor is watched by Qt's event loop and read without ever blocking it.
+//
+// A connection that breaks (the compositor restarted, a protocol error) is made again: the
+// windows drop what they had on it, and make their surfaces anew once it stands.
 
 #include <wayland-client.h>
 
-#include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -19,9 +22,11 @@
 #include "platform/widget/WidgetPlacement.h"
 
 struct zwlr_layer_shell_v1;
+struct zwlr_layer_surface_v1;
 struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
 class QSocketNotifier;
+class QTimer;
 
 namespace tapestra::widget {
 
@@ -35,11 +40,14 @@ class WaylandPointerSink {
   virtual void pointerLeft() {}
 };
 
-// Something to tell when outputs come, go or change.
+// Something to tell when outputs come, go or change, and when the connection goes.
 class WaylandOutputListener {
  public:
   virtual ~WaylandOutputListener() = default;
   virtual void outputsChanged() = 0;
+  // Every object made on the connection must be let go now (destroying it frees it, nothing is
+  // sent); outputsChanged follows once a new connection stands.
+  virtual void connectionLost() {}
 };
 
 class WaylandConnection;
@@ -49,43 +57,83 @@ struct WaylandOutput {
   wl_output* output = nullptr;
   zxdg_output_v1* xdgOutput = nullptr;
   std::uint32_t globalName = 0;
+  // As of the last done event: the name (xdg-output), and the compositor's own place of it in
+  // logical pixels, used only for an output the desktop's monitors do not name.
   QString name;
-  // Logical place and size (surface coordinates of the compositor's layout), and the scale.
   QRect logical;
-  QSize modeSize;
-  int scale = 1;
+  bool known = false;  // a first done came
+  // What came since the last done.
+  QString pendingName;
+  QRect pendingLogical;
+  QPoint pendingPosition;
+  QSize pendingMode;
+  int pendingScale = 1;
+  // A surface without content asking for the room panels leave free (see usableSize).
+  zwlr_layer_surface_v1* probeLayer = nullptr;
+  wl_surface* probe = nullptr;
+  QSize usable;
+};
+
+// An output a surface can be placed on: its wl_output and its area in desktop coordinates.
+struct LayerOutput {
+  wl_output* output = nullptr;
+  Rect area;
 };
 
 class WaylandConnection {
  public:
+  using Connector = std::function<wl_display*()>;
+
   // The one connection of the process; nullptr outside a Wayland session or when the
   // compositor offers no layer shell.
   static WaylandConnection* Instance();
 
+  // A connection made by connect (wl_display_connect; a test's socket), anew after a loss.
+  explicit WaylandConnection(Connector connect);
+  ~WaylandConnection();
+  WaylandConnection(const WaylandConnection&) = delete;
+  WaylandConnection& operator=(const WaylandConnection&) = delete;
+
+  // Connects and binds the globals; false when that fails or a global the layer needs is
+  // missing (GNOME's mutter, weston: no layer shell).
+  bool open();
+  bool connected() const { return display_ != nullptr; }
+
   wl_display* display() const { return display_; }
   wl_compositor* compositor() const { return compositor_; }
   wl_subcompositor* subcompositor() const { return subcompositor_; }
+  wl_shm* shm() const { return shm_; }
   zwlr_layer_shell_v1* layerShell() const { return layerShell_; }
 
-  // The outputs in the widget layer's device pixels (logical place × scale, like Qt's screens).
-  std::vector<OutputArea> outputAreas() const;
+  // The outputs to place surfaces on, each at the place the desktop's monitors give the
+  // monitor of its name; an output they do not name is left out. When they name none (the
+  // desktop cannot tell, or gives other names), the compositor's own places.
+  std::vector<LayerOutput> layerOutputs() const;
   const std::vector<std::unique_ptr<WaylandOutput>>& outputs() const { return outputs_; }
+  // The room panels leave free on the output, as the compositor says; the output's size
+  // until it has said.
+  QSize usableSize(wl_output* output);
 
-  // A buffer holding a copy of the picture (premultiplied ARGB, the compositor's ARGB8888 on a
-  // little-endian machine); released and freed by itself once the compositor is done with it.
-  wl_buffer* makeBuffer(const QImage& picture);
   // A region of the listed rectangles (surface coordinates); the caller destroys it.
-  wl_region* makeRegion(const std::vector<PixelRect>& rects);
+  wl_region* makeRegion(const std::vector<Rect>& rects);
 
   void addPointerSink(wl_surface* surface, WaylandPointerSink* sink);
   void removePointerSink(wl_surface* surface);
   void addOutputListener(WaylandOutputListener* listener);
   void removeOutputListener(WaylandOutputListener* listener);
 
-  // Sends what is queued; reads and handles what arrived.
+  // Sends what is queued, waiting a little while the socket is full.
   void flush();
-  // Waits until the compositor has handled every request sent so far, handling events.
-  void roundtrip();
+  // Waits until the compositor has handled every request sent so far, handling events, at
+  // most timeoutMs; false when it did not answer in time or the connection broke.
+  bool roundtrip(int timeoutMs = 2000);
+  // Reads what arrived without blocking and handles it: the socket notifier's work.
+  void readEvents();
+  // The monitors changed: every listener places its surfaces again.
+  void monitorsChanged();
+
+  // How often the connection was made; for the tests.
+  int connections() const { return connections_; }
 
   // Protocol callbacks (plain functions in the .cpp reach these).
   void globalAdded(wl_registry* registry, std::uint32_t name, const char* interface,
@@ -96,15 +144,23 @@ class WaylandConnection {
   void pointerLeave();
   void pointerMotion(double x, double y);
   void pointerButton(std::uint32_t button, bool pressed);
-  void outputDone();
+  void outputDone(WaylandOutput& output, bool xdg);
+  void probeConfigured(WaylandOutput& output, std::uint32_t serial, QSize size);
 
  private:
-  explicit WaylandConnection(wl_display* display);
-  void readEvents();
-  // Sends everything queued, waiting while the socket is full.
-  void flushAll();
+  // Handles what is queued; notices a broken connection.
+  void dispatchPending();
+  // The connection broke: everything on it let go, said once, made again.
+  void lost();
+  void reconnect();
+  // Every proxy of ours destroyed and the connection closed.
+  void teardown();
+  void watchOutput(WaylandOutput& output);
+  void destroyOutput(WaylandOutput& output);
+  void tellOutputsChanged();
 
-  wl_display* display_;
+  Connector connect_;
+  wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
   wl_compositor* compositor_ = nullptr;
   wl_subcompositor* subcompositor_ = nullptr;
@@ -118,9 +174,12 @@ class WaylandConnection {
   std::vector<WaylandOutputListener*> outputListeners_;
   wl_surface* pointerSurface_ = nullptr;
   double pointerX_ = 0, pointerY_ = 0;
-  QSocketNotifier* notifier_ = nullptr;
-
-  void watchOutput(WaylandOutput& output);
+  std::unique_ptr<QSocketNotifier> notifier_;
+  std::unique_ptr<QTimer> retry_;
+  bool toldLost_ = false;
+  bool handlingLoss_ = false;
+  bool opening_ = false;
+  int connections_ = 0;
 };
 
 }  // namespace tapestra::widget

@@ -2,27 +2,47 @@
 # and from wayland-protocols the interfaces it refers to (xdg_popup) and xdg-output (the outputs'
 # names and places). Kept in a library of its own: generated C, not our code's warnings.
 pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
-set(tapestra_protocol_out ${CMAKE_CURRENT_BINARY_DIR}/wayland-protocols)
-file(MAKE_DIRECTORY ${tapestra_protocol_out})
+set(TAPESTRA_LAYER_SHELL_XML ${CMAKE_CURRENT_SOURCE_DIR}/wayland/protocol/layer-shell.xml
+  CACHE INTERNAL "")
+set(TAPESTRA_XDG_OUTPUT_XML
+  ${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml CACHE INTERNAL "")
 
+# wayland_scan(OUT VAR KIND... -- BASE|XML...): for each entry, wayland-scanner's outputs of
+# the kinds (client-header, server-header, private-code) as OUT/BASE-client-protocol.h,
+# -server-protocol.h, -protocol.c; their paths appended to the list VAR.
+function(wayland_scan out var)
+  cmake_parse_arguments(ARG "" "" "KINDS;PROTOCOLS" ${ARGN})
+  file(MAKE_DIRECTORY ${out})
+  set(files ${${var}})
+  foreach(entry IN LISTS ARG_PROTOCOLS)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 base)
+    list(GET parts 1 xml)
+    set(outputs)
+    set(commands)
+    foreach(kind IN LISTS ARG_KINDS)
+      if(kind STREQUAL "private-code")
+        set(file ${out}/${base}-protocol.c)
+      else()
+        string(REPLACE "-header" "" side "${kind}")
+        set(file ${out}/${base}-${side}-protocol.h)
+      endif()
+      list(APPEND outputs ${file})
+      list(APPEND commands COMMAND ${WAYLAND_SCANNER} ${kind} ${xml} ${file})
+    endforeach()
+    add_custom_command(OUTPUT ${outputs} ${commands} DEPENDS ${xml} VERBATIM)
+    list(APPEND files ${outputs})
+  endforeach()
+  set(${var} ${files} PARENT_SCOPE)
+endfunction()
+
+set(tapestra_protocol_out ${CMAKE_CURRENT_BINARY_DIR}/wayland-protocols)
 set(tapestra_protocol_sources)
-foreach(entry
-    "layer-shell|${CMAKE_CURRENT_SOURCE_DIR}/wayland/protocol/layer-shell.xml"
-    "xdg-shell|${WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml"
-    "xdg-output-unstable-v1|${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml")
-  string(REPLACE "|" ";" parts "${entry}")
-  list(GET parts 0 base)
-  list(GET parts 1 xml)
-  add_custom_command(
-    OUTPUT ${tapestra_protocol_out}/${base}-client-protocol.h
-           ${tapestra_protocol_out}/${base}-protocol.c
-    COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${tapestra_protocol_out}/${base}-client-protocol.h
-    COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${tapestra_protocol_out}/${base}-protocol.c
-    DEPENDS ${xml}
-    VERBATIM)
-  list(APPEND tapestra_protocol_sources ${tapestra_protocol_out}/${base}-protocol.c
-       ${tapestra_protocol_out}/${base}-client-protocol.h)
-endforeach()
+wayland_scan(${tapestra_protocol_out} tapestra_protocol_sources
+  KINDS client-header private-code
+  PROTOCOLS "layer-shell|${TAPESTRA_LAYER_SHELL_XML}"
+            "xdg-shell|${WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml"
+            "xdg-output-unstable-v1|${TAPESTRA_XDG_OUTPUT_XML}")
 
 add_library(tapestra_wayland_protocols STATIC ${tapestra_protocol_sources})
 set_target_properties(tapestra_wayland_protocols PROPERTIES LINKER_LANGUAGE C POSITION_INDEPENDENT_CODE ON)

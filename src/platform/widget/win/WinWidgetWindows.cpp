@@ -29,7 +29,7 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"TapestraDesktopWidget";
 // The frame drawn in move mode: thin borders to resize by, a caption bar to drag by.
-constexpr WidgetFrame kFrame{4, 24};
+constexpr FrameMetrics kFrame{4, 24};
 constexpr QRgb kFrameColor = 0xFF3C4350u;
 constexpr QRgb kFrameText = 0xFFF0F0F0u;
 
@@ -44,10 +44,10 @@ std::size_t Stride(const QImage& image) {
   return static_cast<std::size_t>(image.bytesPerLine()) / 4;
 }
 
-QRect ToQt(const FrameRect& r) {
+QRect ToQt(const Rect& r) {
   return {r.x, r.y, r.width, r.height};
 }
-FrameRect ToFrame(const QRect& r) {
+Rect ToPixels(const QRect& r) {
   return {r.x(), r.y(), r.width(), r.height()};
 }
 
@@ -244,31 +244,11 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 class WinWidgetWindow;
 
-class WinBackdropWindow final : public DesktopBackdropWindow, public WinDesktopWindow {
+class WinBackdropWindow final : public LookBackdropWindow, public WinDesktopWindow {
  public:
   WinBackdropWindow() : WinDesktopWindow(QStringLiteral("Backdrop")) {}
   ~WinBackdropWindow() override;
 
-  void setColor(const QColor& color) override {
-    look_.setColor(color);
-    present();
-  }
-  void setPicture(const QImage& picture) override {
-    look_.setPicture(picture);
-    present();
-  }
-  void setOpacity(int opacity) override {
-    look_.setOpacity(opacity);
-    // Fully invisible, it takes no clicks either.
-    if (hwnd_ != nullptr) {
-      const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
-      SetWindowLongPtrW(
-          hwnd_, GWL_EXSTYLE,
-          look_.opacity() == 0 ? style | WS_EX_TRANSPARENT : style & ~WS_EX_TRANSPARENT);
-    }
-    present();
-  }
-  int opacity() const override { return look_.opacity(); }
   QRect geometry() const override { return geometry_; }
   void setGeometry(const QRect& geometry) override {
     geometry_ = geometry;
@@ -292,8 +272,18 @@ class WinBackdropWindow final : public DesktopBackdropWindow, public WinDesktopW
   void removeDependent(WinWidgetWindow* w) { std::erase(dependents_, w); }
 
  protected:
-  QImage windowImage() override { return look_.at(geometry_.size()); }
-  BYTE constantAlpha() const override { return static_cast<BYTE>(look_.opacity()); }
+  QImage windowImage() override { return look().at(geometry_.size()); }
+  BYTE constantAlpha() const override { return static_cast<BYTE>(look().opacity()); }
+  void lookChanged() override {
+    // Fully invisible, it takes no clicks either.
+    if (hwnd_ != nullptr) {
+      const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
+      SetWindowLongPtrW(
+          hwnd_, GWL_EXSTYLE,
+          look().opacity() == 0 ? style | WS_EX_TRANSPARENT : style & ~WS_EX_TRANSPARENT);
+    }
+    present();
+  }
   void buttonUp(Qt::MouseButton button, const QPoint& at) override {
     if (onClicked) onClicked(button, at);
   }
@@ -301,7 +291,6 @@ class WinBackdropWindow final : public DesktopBackdropWindow, public WinDesktopW
  private:
   void dependentsLower();
 
-  BackdropLook look_;
   std::vector<WinWidgetWindow*> dependents_;
 };
 
@@ -363,8 +352,7 @@ class WinWidgetWindow final : public DesktopWidgetWindow, public WinDesktopWindo
  protected:
   QRect windowRect() const override {
     if (!moveMode_) return geometry_;
-    return geometry_.adjusted(-kFrame.barWidth, -kFrame.titleBarHeight, kFrame.barWidth,
-                              kFrame.barWidth);
+    return geometry_.adjusted(-kFrame.bar, -kFrame.captionHeight, kFrame.bar, kFrame.bar);
   }
 
   QImage windowImage() override {
@@ -381,13 +369,7 @@ class WinWidgetWindow final : public DesktopWidgetWindow, public WinDesktopWindo
   }
 
   LRESULT hitTest(const QPoint& at) override {
-    if (moveMode_) {
-      const QRect r = windowRect();
-      if (FrameZoneAt(at.x(), at.y(), r.width(), r.height(), kFrame.barWidth, kFrame.titleBarHeight,
-                      resizable()) != FrameZone::Picture) {
-        return HTCLIENT;
-      }
-    }
+    if (moveMode_ && partAt(at) != kFramePicture) return HTCLIENT;
     return WinDesktopWindow::hitTest(at);
   }
 
@@ -402,24 +384,21 @@ class WinWidgetWindow final : public DesktopWidgetWindow, public WinDesktopWindo
     GetCursorPos(&p);
     const QRect r = windowRect();
     LPCWSTR id = IDC_ARROW;
-    switch (zoneAt(QPoint(p.x, p.y) - r.topLeft())) {
-      case FrameZone::Left:
-      case FrameZone::Right:
+    switch (partAt(QPoint(p.x, p.y) - r.topLeft())) {
+      case kFrameLeft:
+      case kFrameRight:
         id = IDC_SIZEWE;
         break;
-      case FrameZone::Top:
-      case FrameZone::Bottom:
+      case kFrameBottom:
         id = IDC_SIZENS;
         break;
-      case FrameZone::TopLeft:
-      case FrameZone::BottomRight:
+      case kFrameBottom | kFrameRight:
         id = IDC_SIZENWSE;
         break;
-      case FrameZone::TopRight:
-      case FrameZone::BottomLeft:
+      case kFrameBottom | kFrameLeft:
         id = IDC_SIZENESW;
         break;
-      case FrameZone::Caption:
+      case kFrameCaption:
         id = IDC_SIZEALL;
         break;
       default:
@@ -431,12 +410,14 @@ class WinWidgetWindow final : public DesktopWidgetWindow, public WinDesktopWindo
 
   void buttonDown(const QPoint& at) override {
     if (!moveMode_) return;
-    dragZone_ = zoneAt(at);
-    if (dragZone_ == FrameZone::Picture || dragZone_ == FrameZone::Close) return;
+    dragPart_ = partAt(at);
+    if (dragPart_ == kFramePicture || dragPart_ == kFrameClose || dragPart_ == kFrameNowhere) {
+      return;
+    }
     POINT p;
     GetCursorPos(&p);
     dragFrom_ = QPoint(p.x, p.y);
-    dragStart_ = windowRect();
+    dragStart_ = geometry_;
     dragging_ = true;
     SetCapture(hwnd_);
   }
@@ -451,15 +432,13 @@ class WinWidgetWindow final : public DesktopWidgetWindow, public WinDesktopWindo
   // The frame follows the pointer, now at `pointer` on the screen.
   void dragTo(const QPoint& pointer) {
     const QPoint d = pointer - dragFrom_;
-    const int minOuter = 2 * kFrame.barWidth + kMinPicture;
-    const QRect outer = ToQt(DraggedRect(ToFrame(dragStart_), dragZone_, d.x(), d.y(), minOuter,
-                                         kFrame.titleBarHeight + kFrame.barWidth + kMinPicture));
     const QRect frameless =
-        outer.adjusted(kFrame.barWidth, kFrame.titleBarHeight, -kFrame.barWidth, -kFrame.barWidth);
+        ToQt(Dragged(ToPixels(dragStart_), dragPart_, d.x(), d.y(), kMinPicture));
     if (frameless == geometry_) return;
     const bool resized = frameless.size() != geometry_.size();
     geometry_ = frameless;
     if (!resized) {
+      const QRect outer = windowRect();
       SetWindowPos(hwnd_, nullptr, outer.x(), outer.y(), 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       return;
@@ -477,19 +456,17 @@ class WinWidgetWindow final : public DesktopWidgetWindow, public WinDesktopWindo
       dragTo(windowRect().topLeft() + at);
       dragging_ = false;
       ReleaseCapture();
-      const QRect start = dragStart_.adjusted(kFrame.barWidth, kFrame.titleBarHeight,
-                                              -kFrame.barWidth, -kFrame.barWidth);
-      if (start.topLeft() != geometry_.topLeft() && onMoved) onMoved(geometry_);
+      if (dragStart_.topLeft() != geometry_.topLeft() && onMoved) onMoved(geometry_);
       return;
     }
     QPoint inPicture = at;
     if (moveMode_) {
-      const FrameZone zone = zoneAt(at);
-      if (zone == FrameZone::Close && button == Qt::LeftButton && dragZone_ == FrameZone::Close) {
+      const unsigned part = partAt(at);
+      if (part == kFrameClose && button == Qt::LeftButton && dragPart_ == kFrameClose) {
         closeRequested();
         return;
       }
-      if (zone != FrameZone::Picture) return;
+      if (part != kFramePicture) return;
       inPicture -= geometry_.topLeft() - windowRect().topLeft();
     }
     if (onClicked) onClicked(button, inPicture);
@@ -506,21 +483,19 @@ class WinWidgetWindow final : public DesktopWidgetWindow, public WinDesktopWindo
  private:
   static constexpr int kMinPicture = 16;
 
-  FrameZone zoneAt(const QPoint& at) const {
-    const QRect r = windowRect();
-    return FrameZoneAt(at.x(), at.y(), r.width(), r.height(), kFrame.barWidth,
-                       kFrame.titleBarHeight, resizable());
+  // The part of the frame at a point of the window.
+  unsigned partAt(const QPoint& at) const {
+    return HitFrame(at.x(), at.y(), geometry_.width(), geometry_.height(), kFrame, resizable());
   }
 
   void drawFrame(QPainter& painter, const QSize& size) {
     painter.fillRect(QRect(QPoint(0, 0), size), QColor::fromRgba(kFrameColor));
     painter.setPen(QColor::fromRgba(kFrameText));
     QFont font = painter.font();
-    font.setPixelSize(std::max(kFrame.titleBarHeight / 2, 8));
+    font.setPixelSize(std::max(kFrame.captionHeight / 2, 8));
     painter.setFont(font);
-    const FrameRect close = CloseBox(size.width(), kFrame.barWidth, kFrame.titleBarHeight);
-    const QRect captionText(kFrame.barWidth + 4, 0, close.x - kFrame.barWidth - 8,
-                            kFrame.titleBarHeight);
+    const Rect close = CloseButton(size.width(), kFrame);
+    const QRect captionText(kFrame.bar + 4, 0, close.x - kFrame.bar - 8, kFrame.captionHeight);
     painter.drawText(captionText, Qt::AlignVCenter | Qt::AlignLeft, caption_);
     // The close box: a cross, inset by a quarter of its side.
     const QRect box = ToQt(close);
@@ -533,10 +508,9 @@ class WinWidgetWindow final : public DesktopWidgetWindow, public WinDesktopWindo
     painter.setRenderHint(QPainter::Antialiasing, false);
     // The picture's place: cleared, so see-through pixels stay see-through.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(
-        QRect(kFrame.barWidth, kFrame.titleBarHeight, size.width() - 2 * kFrame.barWidth,
-              size.height() - kFrame.titleBarHeight - kFrame.barWidth),
-        Qt::transparent);
+    painter.fillRect(QRect(kFrame.bar, kFrame.captionHeight, size.width() - 2 * kFrame.bar,
+                           size.height() - kFrame.captionHeight - kFrame.bar),
+                     Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
 
@@ -544,7 +518,7 @@ class WinWidgetWindow final : public DesktopWidgetWindow, public WinDesktopWindo
   QImage picture_;
   bool moveMode_ = false;
   bool seeThrough_ = true;
-  FrameZone dragZone_ = FrameZone::Picture;
+  unsigned dragPart_ = kFramePicture;
   QPoint dragFrom_;
   QRect dragStart_;
   WinBackdropWindow* backdrop_ = nullptr;
@@ -566,7 +540,7 @@ bool Serves() {
   return OnWindowsPlatform();
 }
 
-std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString& caption) {
+std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString& caption, const QString&) {
   auto window = std::make_unique<WinWidgetWindow>(caption);
   window->attach();
   return window;
@@ -579,7 +553,7 @@ std::unique_ptr<DesktopBackdropWindow> CreateBackdropWindow() {
 }
 
 WidgetFrame Frame() {
-  return kFrame;
+  return {kFrame.bar, kFrame.captionHeight};
 }
 
 }  // namespace win

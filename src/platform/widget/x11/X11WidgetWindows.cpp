@@ -41,10 +41,10 @@ std::size_t Stride(const QImage& image) {
   return static_cast<std::size_t>(image.bytesPerLine()) / 4;
 }
 
-std::vector<XRectangle> ToX(const std::vector<ShapeRect>& rects) {
+std::vector<XRectangle> ToX(const std::vector<Rect>& rects) {
   std::vector<XRectangle> out;
   out.reserve(rects.size());
-  for (const ShapeRect& r : rects) {
+  for (const Rect& r : rects) {
     out.push_back({static_cast<short>(r.x), static_cast<short>(r.y),
                    static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height)});
   }
@@ -67,7 +67,7 @@ Qt::MouseButton ToQt(unsigned button) {
 // The shape of a window: every pixel (no shape), or the listed rectangles.
 struct Shape {
   bool whole = true;
-  std::vector<ShapeRect> rects;
+  std::vector<Rect> rects;
 };
 
 // What the windows have in common: the X window and its life, properties, stacking, picture
@@ -230,8 +230,8 @@ class X11DesktopWindow : public X11EventSink {
     Display* d = x_.display();
     QRect changed = content.rect();
     if (background_ != 0 && uploaded_.size() == content.size()) {
-      const ShapeRect r = ChangedArea(Pixels(std::as_const(uploaded_)), Pixels(content),
-                                      content.width(), content.height(), Stride(content));
+      const Rect r = ChangedArea(Pixels(std::as_const(uploaded_)), Pixels(content), content.width(),
+                                 content.height(), Stride(content));
       if (r.width == 0) return;
       changed = QRect(r.x, r.y, r.width, r.height);
     } else {
@@ -504,24 +504,11 @@ class X11DesktopWindow : public X11EventSink {
 
 class X11WidgetWindow;
 
-class X11BackdropWindow final : public DesktopBackdropWindow, public X11DesktopWindow {
+class X11BackdropWindow final : public LookBackdropWindow, public X11DesktopWindow {
  public:
   explicit X11BackdropWindow(X11Connection& x) : X11DesktopWindow(x, QStringLiteral("Backdrop")) {}
   ~X11BackdropWindow() override;
 
-  void setColor(const QColor& color) override {
-    look_.setColor(color);
-    redraw();
-  }
-  void setPicture(const QImage& picture) override {
-    look_.setPicture(picture);
-    redraw();
-  }
-  void setOpacity(int opacity) override {
-    look_.setOpacity(opacity);
-    redraw();
-  }
-  int opacity() const override { return look_.opacity(); }
   QRect geometry() const override { return geometry_; }
   void setGeometry(const QRect& geometry) override { moveResize(geometry); }
   void show() override { showWindow(); }
@@ -553,8 +540,8 @@ class X11BackdropWindow final : public DesktopBackdropWindow, public X11DesktopW
     switch (currentBlending()) {
       case WidgetBlending::PerPixelAlpha:
         out = p;
-        setOpacityProperty(look_.opacity());
-        if (look_.opacity() == 0)
+        setOpacityProperty(look().opacity());
+        if (look().opacity() == 0)
           input = Shape{false, {}};
         else
           input = Shape{false, AlphaRegion(Pixels(p), p.width(), p.height(), Stride(p))};
@@ -565,8 +552,8 @@ class X11BackdropWindow final : public DesktopBackdropWindow, public X11DesktopW
         out = out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         blendPixels(out, geometry_.topLeft(), p);
         setOpacityProperty(-1);
-        bounding = Shape{false, look_.opacity() == 0
-                                    ? std::vector<ShapeRect>{}
+        bounding = Shape{false, look().opacity() == 0
+                                    ? std::vector<Rect>{}
                                     : AlphaRegion(Pixels(p), p.width(), p.height(), Stride(p))};
         input = bounding;
         break;
@@ -581,9 +568,9 @@ class X11BackdropWindow final : public DesktopBackdropWindow, public X11DesktopW
           for (int x = 0; x < p.width(); ++x) o[x] = HardEdge(s[x]);
         }
         setOpacityProperty(-1);
-        bounding = Shape{false, look_.opacity() < 128 ? std::vector<ShapeRect>{}
-                                                      : AlphaRegion(Pixels(p), p.width(),
-                                                                    p.height(), Stride(p), 128)};
+        bounding = Shape{false, look().opacity() < 128 ? std::vector<Rect>{}
+                                                       : AlphaRegion(Pixels(p), p.width(),
+                                                                     p.height(), Stride(p), 128)};
         input = bounding;
         break;
     }
@@ -609,11 +596,11 @@ class X11BackdropWindow final : public DesktopBackdropWindow, public X11DesktopW
   }
 
  private:
-  const QImage& scaledPicture() { return look_.at(geometry_.size()); }
+  const QImage& scaledPicture() { return look().at(geometry_.size()); }
 
   void blendPixels(QImage& behind, const QPoint& origin, const QImage& p) {
     const QRect overlap = geometry_.intersected(QRect(origin, behind.size()));
-    const auto o = static_cast<std::uint32_t>(look_.opacity());
+    const auto o = static_cast<std::uint32_t>(look().opacity());
     for (int y = overlap.top(); y <= overlap.bottom(); ++y) {
       const auto* src = reinterpret_cast<const std::uint32_t*>(p.constScanLine(y - geometry_.y()));
       auto* dst = reinterpret_cast<std::uint32_t*>(behind.scanLine(y - origin.y()));
@@ -623,10 +610,10 @@ class X11BackdropWindow final : public DesktopBackdropWindow, public X11DesktopW
     }
   }
 
+  void lookChanged() override { redraw(); }
   void dependentsRedraw();
   void dependentsPlace();
 
-  BackdropLook look_;
   std::vector<X11WidgetWindow*> dependents_;
 };
 
@@ -813,7 +800,7 @@ bool Serves() {
   return X11Connection::Instance() != nullptr;
 }
 
-std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString& caption) {
+std::unique_ptr<DesktopWidgetWindow> CreateWidgetWindow(const QString& caption, const QString&) {
   X11Connection* x = X11Connection::Instance();
   if (x == nullptr) return nullptr;
   x->frame();  // measured once, before any widget is shown
