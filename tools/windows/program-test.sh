@@ -367,7 +367,8 @@ sleep 2
 shot 07-started-again
 sed -i '/^ShowCalendar=/d; /^CurrentPicture=/d; /^\[Calendar\]/,$d' "$folder/tapestra.ini"
 ended() { ! kill -0 "$app" 2>/dev/null; }
-log_off() { $wine "$probe" logoff && wait_for 15 ended; }
+# Wine's own end of the session: every window is asked, then told, as at a Windows log-off.
+log_off() { $wine wineboot --end-session >/dev/null 2>&1; wait_for 15 ended; }
 check "a log-off ends Tapestra" log_off
 sed 's/^/  /' "$folder/tapestra.ini" | grep -E 'CurrentPicture|ShowCalendar|Left|Top'
 # (The start-up change has shown the third picture.)
