@@ -19,6 +19,8 @@ ctest --test-dir build-test --output-on-failure -j "$jobs"
 if [ "${TAPESTRA_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
   fuzzers="fuzz_ini_file fuzz_bmp_reader fuzz_load_picture fuzz_hands_data fuzz_exif
     fuzz_remote_request fuzz_heif_reader fuzz_jxl_reader fuzz_webp"
+  # sway's answers: its output list and the header of each message.
+  fuzzers="$fuzzers fuzz_sway_outputs fuzz_sway_ipc_header"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTAPESTRA_FUZZ=ON -DTAPESTRA_BUILD_BENCH=OFF
   # shellcheck disable=SC2086

@@ -263,6 +263,10 @@ int main(int argc, char* argv[]) {
   // configuration that the others rely on.
   auto FormMain = std::make_unique<TFormMain>(changer, widgets, clock, random);
   changer.bind(FormMain->core().settings());
+  // sway's answer and the portal's come after the change returned; the tray tells them at its
+  // next tick, as any refusal.
+  desktop->onLateRefusal(
+      [&FormMain](const DesktopRefusal& why) { FormMain->core().DesktopRefused(why); });
   // The user's command after each change the desktop took, looked at while it runs.
   ChangeHook hook([](const std::vector<std::string>& args,
                      std::string* why) { return StartProgram(args, false, why); },

@@ -334,6 +334,10 @@ void AppCore::NoteChange(ChangeResult result) {
     refusalNotice_.clear();
     return;
   }
+  DesktopRefused(std::move(why));
+}
+
+void AppCore::DesktopRefused(DesktopRefusal why) {
   if (why.kind.empty()) why.kind = "refused";
   if (why.message.empty()) why.message = "デスクトップが壁紙の変更を受け付けませんでした";
   refusalNotice_ = why.message;
@@ -405,6 +409,33 @@ void AppCore::ShowOnEveryMonitor(const MonitorCount& monitors) {
   skipNotice_ = NoticeOfSkipped(skipped);
   noRndFlag_ = false;
   WriteIni();
+}
+
+void AppCore::TakePicturesForNewMonitors(int count) {
+  const std::string primary = settings_.CurrentPicture;
+  std::vector<std::string>& shown = settings_.CurrentPictures;
+  const int n = static_cast<int>(pictures_.size());
+  for (int taken = 0; taken < n && static_cast<int>(shown.size()) < count; ++taken) {
+    TakePictureAtPosition();
+    if (settings_.CurrentPicture.empty()) break;
+    if (!changer_.WhyNotShowable(settings_.CurrentPicture)) {
+      shown.push_back(settings_.CurrentPicture);
+    }
+  }
+  settings_.CurrentPicture = primary;
+  WriteIni();
+}
+
+void AppCore::MonitorsChanged() {
+  // The pictures of the last step are fewer than the monitors now: without new ones the
+  // composer would give a new monitor the first one's picture again.
+  MonitorCount monitors;
+  if (!settings_.CurrentPicture.empty() && PicturePerMonitor(monitors) &&
+      !settings_.CurrentPictures.empty() &&
+      static_cast<int>(settings_.CurrentPictures.size()) < monitors.count) {
+    TakePicturesForNewMonitors(monitors.count);
+  }
+  ShowCurrentAgain();
 }
 
 void AppCore::ShowCurrentAgain() {

@@ -113,8 +113,8 @@ class AppCore {
   // next showable picture for each monitor in turn.
   void SetWallpaper();
   // The monitors changed: the pictures shown now are made again for the new layout, without a
-  // step of the rotation.
-  void MonitorsChanged() { ShowCurrentAgain(); }
+  // step of the rotation; a monitor plugged in takes the next picture of the rotation.
+  void MonitorsChanged();
   // The pictures shown now made again (a new layout, a new style), each monitor's own where
   // each has one.
   void ShowCurrentAgain();
@@ -141,6 +141,9 @@ class AppCore {
   std::string TrayNotice() const;
   // The refusal to put in a tray notification: one per kind of refusal and run, taken once.
   std::optional<std::string> TakeNotification();
+  // A refusal the desktop told after the change had returned (sway's answer or the portal's
+  // Response, read later): told as one of the change itself.
+  void DesktopRefused(DesktopRefusal why);
   // What the information dialog says when no picture is shown: the rotation has nothing to
   // show, or nothing was shown yet.
   std::string NothingShownNotice() const;
@@ -156,6 +159,8 @@ class AppCore {
   void ShowFromPosition(Direction direction);
   // PerMonitor with several monitors: takes the next showable picture for each monitor.
   void ShowOnEveryMonitor(const MonitorCount& monitors);
+  // Monitors plugged in since the last step take the next pictures of the rotation.
+  void TakePicturesForNewMonitors(int count);
   // Each monitor its own picture: the option on, a desktop that can show them, several monitors.
   bool PicturePerMonitor(MonitorCount& monitors);
   int MonitorsTakingPictures();

@@ -382,6 +382,45 @@ TEST_F(AppCoreTest, EachMonitorTakesTheNextPictureInTurn) {
   EXPECT_EQ(changer.perMonitor.size(), 6u);
 }
 
+// A monitor plugged in takes the next picture of the rotation; the others keep theirs.
+TEST_F(AppCoreTest, AMonitorPluggedInTakesTheNextPictureNotTheFirstOnesAgain) {
+  using Set = std::vector<std::string>;
+  changer.monitors = {2, 0};
+  core.settings().PerMonitor = true;
+  core.Pictures() = {"A", "B", "C", "D", "E"};
+  core.SetWallpaper();
+  changer.outcomes = {{"C", ChangeResult::Missing}};
+  changer.monitors = {3, 0};
+  core.MonitorsChanged();
+  EXPECT_EQ(changer.perMonitor.back(), (Set{"A", "B", "D"}));
+  EXPECT_EQ(core.settings().CurrentPicture, "A");
+  EXPECT_EQ(core.settings().CurrentPictureNo, 4);
+  EXPECT_EQ(savedMain("CurrentPictureNo"), "4");
+  // Unplugged again: the two left keep theirs, the rotation stays.
+  changer.monitors = {2, 0};
+  core.MonitorsChanged();
+  EXPECT_EQ(changer.perMonitor.back(), (Set{"A", "B", "D"}));
+  EXPECT_EQ(core.settings().CurrentPictureNo, 4);
+  core.PM_NextClick();
+  EXPECT_EQ(changer.perMonitor.back(), (Set{"E", "A"}));
+}
+
+// The desktop's answer read after the change returned: told as a refusal of the change, the
+// notification once per kind.
+TEST_F(AppCoreTest, ARefusalToldLateReachesTheTooltipAndOneNotification) {
+  core.Pictures() = {"A", "B"};
+  core.SetWallpaper();
+  const DesktopRefusal silent{"sway-silent",
+                              "sway が時間内に応答しません。壁紙を設定できませんでした"};
+  core.DesktopRefused(silent);
+  EXPECT_EQ(core.TrayNotice(), silent.message);
+  EXPECT_EQ(core.TakeNotification(), silent.message);
+  core.DesktopRefused(silent);
+  EXPECT_EQ(core.TakeNotification(), std::nullopt);
+  core.SetWallpaper();
+  EXPECT_EQ(core.TrayNotice(), "");
+}
+
 // A refused change keeps the pictures the desktop still shows, with the option on as off, in
 // memory and in the file; the tooltip says why, and a notification says it once per kind.
 TEST_F(AppCoreTest, ARefusedChangeKeepsThePicturesShownAndTellsTheUserOnce) {

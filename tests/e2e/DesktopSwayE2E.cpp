@@ -1,5 +1,6 @@
 // The sway backend against a real headless sway (run by desktop_sway_e2e.sh): HEADLESS-1 is
-// 320 × 240 at 0,0; HEADLESS-2 320 × 240 pixels at scale 2 (160 × 120) at 320,0. Reads each
+// 320 × 240 at 0,0; HEADLESS-2 320 × 240 pixels at scale 2 (160 × 120) at 320,0; HEADLESS-3,
+// plugged in by the last test, 480 × 360 pixels at scale 1.5 (320 × 240) at 480,0. Reads each
 // output back with grim.
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/desktop/wayland/SwayIpc.h"
+#include "platform/desktop/wayland/WaylandOutputs.h"
 
 namespace tapestra {
 namespace {
@@ -205,13 +207,18 @@ TEST_F(SwayDesktopE2E, AnOutputPluggedInLaterIsListedAndGetsTheWallpaper) {
   const auto answer = ipc.request(SwayIpcType::RunCommand, "create_output");
   ASSERT_TRUE(answer);
   EXPECT_EQ(SwayCommandError(*answer), "");
+  ASSERT_TRUE(desktop_->refreshMonitors());
   const std::vector<Monitor> now = desktop_->monitors();
   ASSERT_EQ(now.size(), 3u);
-  EXPECT_EQ(now[2].name, "HEADLESS-3");
-  for (const char* output : {"HEADLESS-1", "HEADLESS-3"}) {
-    expectOutput("tile", output,
-                 {{5, 5, kRed}, {45, 5, kGreen}, {165, 5, kRed}, {5, 35, kBlue}, {5, 65, kRed}});
-  }
+  // Its pixels are the mode's, not its layout size times Wayland's rounded-up scale of 2.
+  EXPECT_EQ(now[2], (Monitor{"HEADLESS-3", {480, 0, 320, 240}, {480, 360}, 1.5, false}));
+  // Our own Wayland reader, which the other wlroots compositors' backend uses, says the same.
+  EXPECT_EQ(ReadWaylandMonitors(), now);
+  expectOutput("tile", "HEADLESS-1",
+               {{5, 5, kRed}, {45, 5, kGreen}, {165, 5, kRed}, {5, 35, kBlue}, {5, 65, kRed}});
+  // At scale 1.5 sway's swaybg draws each tile at three quarters: 120 × 45 pixels.
+  expectOutput("tile", "HEADLESS-3",
+               {{5, 5, kRed}, {60, 5, kGreen}, {125, 5, kRed}, {5, 30, kBlue}, {5, 50, kRed}});
 }
 
 }  // namespace

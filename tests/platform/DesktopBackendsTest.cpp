@@ -6,22 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
-#include <QThread>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -31,6 +23,7 @@
 #include "platform/desktop/RecordingDesktop.h"
 #include "platform/desktop/wayland/SwayIpc.h"
 #include "platform/picture/PictureDecoder.h"
+#include "support/DesktopTestSupport.h"
 #include "support/TempDir.h"
 
 namespace tapestra {
@@ -38,32 +31,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::EnsureGuiApp;
 using test::ReadFile;
+using test::ScopedEnv;
 using test::TempDir;
-
-// Sets an environment variable for one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(HandOverPath, GivesTheComposedFileAFreshName) {
   TempDir dir;
@@ -340,17 +311,6 @@ TEST(GnomeFamily, MissingSchemaGivesNoBackend) {
   EXPECT_EQ(CreateGnomeDesktop(DesktopKind::Mate), nullptr);
 }
 
-// The Qt screens (offscreen) and D-Bus need an application object.
-void EnsureGuiApp() {
-  if (QGuiApplication::instance() == nullptr) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "desktop_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-  }
-}
-
 // Puts an executable stand-in for a desktop command first on PATH; it appends its
 // arguments, one per line, and a blank line per call to <dir>/log.
 class FakeCommand {
@@ -576,35 +536,6 @@ TEST(DesktopSelection, UnknownWaylandDesktopSaysSoOnce) {
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
-TEST(Sway, OutputsAsMonitors) {
-  // Trimmed get_outputs answer: a disabled output, one turned a quarter at scale 2, and the
-  // focused one second.
-  const char* json = R"([
-    {"name": "eDP-1", "active": true, "focused": false, "scale": 2.0, "transform": "270",
-     "rect": {"x": 0, "y": 0, "width": 800, "height": 1280},
-     "current_mode": {"width": 2560, "height": 1600, "refresh": 60000}},
-    {"name": "HDMI-A-1", "active": false, "rect": {"x": 0, "y": 0, "width": 0, "height": 0}},
-    {"name": "DP-2", "active": true, "focused": true, "scale": 1.5, "transform": "normal",
-     "rect": {"x": 800, "y": 0, "width": 1707, "height": 960},
-     "current_mode": {"width": 2560, "height": 1440, "refresh": 60000}}])";
-  EXPECT_EQ(ParseSwayOutputs(json),
-            (std::vector<Monitor>{{"eDP-1", {0, 0, 800, 1280}, {1600, 2560}, 2.0, false},
-                                  {"DP-2", {800, 0, 1707, 960}, {2560, 1440}, 1.5, true}}));
-  // Nothing focused (the pointer on no output): the first is primary.
-  const char* unfocused = R"([{"name": "HEADLESS-1", "active": true, "scale": 1.0,
-     "rect": {"x": 0, "y": 0, "width": 640, "height": 480}, "current_mode": {}}])";
-  EXPECT_EQ(ParseSwayOutputs(unfocused),
-            (std::vector<Monitor>{{"HEADLESS-1", {0, 0, 640, 480}, {640, 480}, 1.0, true}}));
-  EXPECT_TRUE(ParseSwayOutputs("{\"error\": 1}").empty());
-  EXPECT_TRUE(ParseSwayOutputs("not json").empty());
-
-  EXPECT_EQ(SwayCommandError(R"([{"success": true}, {"success": true}])"), "");
-  EXPECT_EQ(SwayCommandError(R"([{"success": true}, {"success": false, "error": "Unknown"}])"),
-            "Unknown");
-  EXPECT_NE(SwayCommandError("[]"), "");
-  EXPECT_NE(SwayCommandError(""), "");
-}
-
 // A stand-in swaybg that writes "start <pid> <args>" when started and "end <pid>" when told to
 // end, and otherwise runs until then.
 class SwaybgDesktopTest : public ::testing::Test {
@@ -693,6 +624,16 @@ TEST_F(SwaybgDesktopTest, OneProcessPerOutputReplacedAtEachChangeAndEndedWithThe
   const std::vector<std::string> second = takeGeneration();
   EXPECT_EQ(ended_, first);
 
+  {
+    // swaybg gone from the system: the change is refused, saying so, and what shows stays.
+    TempDir empty;
+    ScopedEnv path("PATH", empty.path().c_str());
+    EXPECT_FALSE(desktop->setBackgroundColor(MakeColor(0, 255, 0)));
+    EXPECT_EQ(desktop->takeRefusal().message, "swaybg が見つかりません。壁紙を設定できません");
+    EXPECT_TRUE(newlyStarted(6).empty());
+    EXPECT_EQ(ended_, first);
+  }
+
   desktop.reset();
   EXPECT_TRUE(newlyStarted(8).empty());
   std::vector<std::string> all = first;
@@ -708,103 +649,6 @@ TEST(SwaybgDesktop, FailsWithoutSwaybg) {
   const Monitor a{"DP-1", {0, 0, 100, 100}, {100, 100}, 1.0, true};
   EXPECT_FALSE(
       desktop->setMonitorWallpapers({{a, dir.write("a.png", "png").string(), 10, 0, 0}}, ""));
-}
-
-// A Wallpaper portal of our own on a private session bus, answering in a thread of its own
-// while the backend waits for it.
-class FakeWallpaperPortal : public QDBusVirtualObject {
- public:
-  QString introspect(const QString&) const override { return {}; }
-  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-    const QString wallpaper = QStringLiteral("org.freedesktop.portal.Wallpaper");
-    if (message.member() == QLatin1String("Get") &&
-        message.arguments().value(0).toString() == wallpaper) {
-      connection.send(message.createReply(QVariant::fromValue(QDBusVariant(1u))));
-      return true;
-    }
-    if (message.interface() == wallpaper && message.member() == QLatin1String("SetWallpaperURI")) {
-      {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(message);
-      }
-      connection.send(message.createReply(QVariant::fromValue(
-          QDBusObjectPath(QStringLiteral("/org/freedesktop/portal/desktop/request/1/t")))));
-      return true;
-    }
-    return false;
-  }
-  std::vector<QDBusMessage> calls() {
-    std::lock_guard lock(mutex_);
-    return calls_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<QDBusMessage> calls_;
-};
-
-class PortalDesktopTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    bus_.start(QStringLiteral("dbus-daemon"),
-               {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                QStringLiteral("--print-address=1")});
-    if (!bus_.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed";
-    for (int i = 0; i < 100 && !bus_.canReadLine(); ++i) bus_.waitForReadyRead(100);
-    const QByteArray address = bus_.readLine().trimmed();
-    ASSERT_FALSE(address.isEmpty());
-    address_ = std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", address.constData());
-    EnsureGuiApp();
-    thread_.start();
-    portal_.moveToThread(&thread_);
-    QDBusConnection connection =
-        QDBusConnection::connectToBus(QString::fromLatin1(address), QStringLiteral("portal"));
-    ASSERT_TRUE(connection.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                 &portal_));
-    ASSERT_TRUE(connection.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
-  }
-  void TearDown() override {
-    QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
-    thread_.quit();
-    thread_.wait();
-    if (bus_.state() != QProcess::NotRunning) {
-      bus_.kill();
-      bus_.waitForFinished(5000);
-    }
-  }
-
-  QProcess bus_;
-  std::unique_ptr<ScopedEnv> address_;
-  QThread thread_;
-  FakeWallpaperPortal portal_;
-};
-
-TEST_F(PortalDesktopTest, HandsThePictureToThePortal) {
-  TempDir dir;
-  const std::string photo = dir.write("写真 1.jpg", "jpeg").string();
-  const std::string other = dir.write("other.jpg", "jpeg").string();
-  auto desktop = CreatePortalDesktop();
-  ASSERT_TRUE(desktop->setPlacement(6, 0, 0, 0));
-  ASSERT_TRUE(desktop->setWallpaper(photo));
-  // The portal has one picture for all monitors: the primary monitor's.
-  const Monitor a{"A", {0, 0, 10, 10}, {10, 10}, 1.0, false};
-  const Monitor b{"B", {10, 0, 10, 10}, {10, 10}, 1.0, true};
-  ASSERT_TRUE(desktop->setMonitorWallpapers({{a, photo, 10, 0, 0}, {b, other, 10, 0, 0}}, ""));
-  EXPECT_FALSE(desktop->setWallpaper(dir.file("gone.jpg")));
-
-  const std::vector<QDBusMessage> calls = portal_.calls();
-  ASSERT_EQ(calls.size(), 2u);
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    const QDBusMessage& call = calls[i];
-    EXPECT_EQ(call.signature(), QStringLiteral("ssa{sv}"));
-    const QList<QVariant> args = call.arguments();
-    ASSERT_EQ(args.size(), 3);
-    EXPECT_EQ(args[0].toString(), QString());
-    EXPECT_EQ(args[1].toString().toStdString(), FileUri(i == 0 ? photo : other));
-    const QVariantMap options = qdbus_cast<QVariantMap>(args[2]);
-    EXPECT_EQ(options.value(QStringLiteral("show-preview")), QVariant(false));
-    EXPECT_EQ(options.value(QStringLiteral("set-on")), QVariant(QStringLiteral("background")));
-  }
 }
 
 }  // namespace

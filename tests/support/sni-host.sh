@@ -25,3 +25,11 @@ menu_click() {
   gdbus call --session --dest "$service" --object-path "$menu" \
     --method com.canonical.dbusmenu.Event -- "$id" clicked '<0>' 0 >/dev/null
 }
+# tooltip_says TEXT: the tooltip of the item registered last, as a host reads it, holds TEXT.
+tooltip_says() {
+  local it
+  it=$(item)
+  gdbus call --session --dest "${it% *}" --object-path "${it#* }" \
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip |
+    grep -qF "$1"
+}

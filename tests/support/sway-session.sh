@@ -84,6 +84,27 @@ grab_output() {
     grim -o "$1" - >"$2" 2>/dev/null
 }
 
+# middle_of OUTPUT: the colour in the middle of what OUTPUT shows, as "r,g,b".
+middle_of() {
+  grab_output "$1" "$work/middle.png" || return 1
+  /usr/bin/convert "$work/middle.png" -gravity center -crop 1x1+0+0 -depth 8 txt:- 2>/dev/null |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -n 1
+}
+
+# shows OUTPUT=R,G,B ...: up to 10 s until every output shows its colour in its middle; says
+# what they show when not.
+shows() {
+  local p ok
+  for _ in $(seq 50); do
+    ok=1
+    for p in "$@"; do [ "$(middle_of "${p%%=*}")" = "${p#*=}" ] || ok=0; done
+    [ "$ok" = 1 ] && return 0
+    sleep 0.2
+  done
+  for p in "$@"; do echo "  ${p%%=*}: $(middle_of "${p%%=*}"), expected ${p#*=}"; done
+  return 1
+}
+
 # The session's processes, newest first; sway last (it loses a SIGTERM that comes while it is
 # still starting: asked again until it has ended).
 sway_session_cleanup() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,9 @@ class Desktop {
   // Why the last refused call was refused, and forgets it; an empty kind when no refusal was
   // recorded since the last call.
   DesktopRefusal takeRefusal();
+  // Where a refusal goes that is known only after the call returned true (sway's or the
+  // portal's answer, read later on the event loop). Without one it waits for takeRefusal.
+  void onLateRefusal(std::function<void(const DesktopRefusal&)> handler);
 
  protected:
   // The monitors as the display system reports them now.
@@ -76,11 +80,14 @@ class Desktop {
   // Records why a call is refused (the first of each kind also goes to standard error) and
   // returns false, for `return refuse(...)`.
   bool refuse(std::string kind, std::string message);
+  // refuse for an answer that came after the call returned: handed to the late handler.
+  void refuseLate(std::string kind, std::string message);
 
  private:
   std::optional<std::vector<Monitor>> monitors_;
   DesktopRefusal refusal_;
   std::vector<std::string> toldKinds_;
+  std::function<void(const DesktopRefusal&)> lateRefusal_;
 };
 
 // The backend for the running desktop (XDG_CURRENT_DESKTOP, D-Bus names, X11 properties),

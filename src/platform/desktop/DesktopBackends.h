@@ -28,8 +28,10 @@ std::unique_ptr<Desktop> CreateSwayDesktop();
 // swaybg processes of ours, one per output, for the other wlroots compositors.
 std::unique_ptr<Desktop> CreateSwaybgDesktop();
 // The freedesktop Wallpaper portal; when none answers, a desktop that refuses everything (and
-// says so once on standard error).
-std::unique_ptr<Desktop> CreatePortalDesktop();
+// says so once on standard error). A request the portal has not answered within answerTimeoutMs
+// (the user may be asked) is reported as refused.
+constexpr int kPortalAnswerTimeoutMs = 60000;
+std::unique_ptr<Desktop> CreatePortalDesktop(int answerTimeoutMs = kPortalAnswerTimeoutMs);
 // The backend of that kind; the fallback one when the kind cannot work here. Record prints
 // its lines on stdout.
 std::unique_ptr<Desktop> CreateDesktop(DesktopKind kind);

@@ -79,6 +79,15 @@ bool Desktop::refuse(std::string kind, std::string message) {
   return false;
 }
 
+void Desktop::onLateRefusal(std::function<void(const DesktopRefusal&)> handler) {
+  lateRefusal_ = std::move(handler);
+}
+
+void Desktop::refuseLate(std::string kind, std::string message) {
+  refuse(std::move(kind), std::move(message));
+  if (lateRefusal_) lateRefusal_(takeRefusal());
+}
+
 namespace {
 
 // Reads a number at the front of text and drops it; nothing when there is none.

@@ -2,60 +2,27 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-// Qt before Xlib: Xlib's macros (Bool, Status, None) break the Qt headers.
-#include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string_view>
 
 #include "platform/desktop/DesktopHandOver.h"
 #include "platform/desktop/DesktopPicture.h"
+#include "platform/desktop/session/SessionX11.h"
+#include "platform/desktop/wayland/WaylandOutputs.h"
 
 namespace tapestra {
 namespace {
 
-struct DisplayCloser {
-  void operator()(Display* d) const {
-    if (d != nullptr) XCloseDisplay(d);
-  }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
-
-// The X display to ask about the screen: none in a Wayland session.
-DisplayPtr OpenSessionDisplay() {
-  return DisplayPtr{InWaylandSession() ? nullptr : XOpenDisplay(nullptr)};
+bool HasGuiApplication() {
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-}  // namespace
-
-bool InWaylandSession() {
-  const char* display = std::getenv("WAYLAND_DISPLAY");
-  const char* type = std::getenv("XDG_SESSION_TYPE");
-  return (display != nullptr && *display) ||
-         (type != nullptr && std::string_view(type) == "wayland");
-}
-
-ScreenSize SessionRootSize() {
-  if (DisplayPtr d = OpenSessionDisplay()) {
-    const int screen = DefaultScreen(d.get());
-    return {DisplayWidth(d.get(), screen), DisplayHeight(d.get(), screen)};
-  }
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-      const QSize size = s->virtualSize() * s->devicePixelRatio();
-      return {size.width(), size.height()};
-    }
-  }
-  return {};
-}
-
-std::vector<Monitor> SessionMonitors() {
-  if (DisplayPtr d = OpenSessionDisplay()) return ScreenMonitors(d.get());
+// Qt's screens: where neither X11 nor the compositor can be asked. Their pixels come from Qt's
+// scale factor, which Qt may have rounded.
+std::vector<Monitor> QtScreenMonitors() {
   std::vector<Monitor> monitors;
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return monitors;
+  if (!HasGuiApplication()) return monitors;
   const QScreen* primary = QGuiApplication::primaryScreen();
   for (const QScreen* s : QGuiApplication::screens()) {
     const QRect g = s->geometry();
@@ -69,55 +36,38 @@ std::vector<Monitor> SessionMonitors() {
   return monitors;
 }
 
-RandrScreen SessionRandrScreen() {
-  RandrScreen out;
-  DisplayPtr d{XOpenDisplay(nullptr)};
-  int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-  if (!d || !XRRQueryExtension(d.get(), &eventBase, &errorBase) ||
-      !XRRQueryVersion(d.get(), &major, &minor)) {
-    return out;
-  }
-  const Window root = DefaultRootWindow(d.get());
-  XRRScreenResources* res = XRRGetScreenResourcesCurrent(d.get(), root);
-  if (res == nullptr) return out;
-  std::vector<std::pair<RROutput, std::string>> ids;
-  for (int i = 0; i < res->noutput; ++i) {
-    XRROutputInfo* info = XRRGetOutputInfo(d.get(), res, res->outputs[i]);
-    if (info == nullptr) continue;
-    std::string name(info->name, static_cast<std::size_t>(info->nameLen));
-    out.outputs.push_back({name, info->connection == RR_Disconnected, info->crtc != 0});
-    ids.emplace_back(res->outputs[i], std::move(name));
-    XRRFreeOutputInfo(info);
-  }
-  XRRFreeScreenResources(res);
-  if (major > 1 || (major == 1 && minor >= 5)) {
-    int count = 0;
-    if (XRRMonitorInfo* monitors = XRRGetMonitors(d.get(), root, True, &count)) {
-      for (int i = 0; i < count; ++i) {
-        std::string first;
-        if (monitors[i].noutput > 0) {
-          for (const auto& [id, name] : ids) {
-            if (id == monitors[i].outputs[0]) first = name;
-          }
-        }
-        out.monitorFirstOutputs.push_back(first);
-        std::string name;
-        if (char* atom =
-                monitors[i].name != None ? XGetAtomName(d.get(), monitors[i].name) : nullptr) {
-          name = atom;
-          XFree(atom);
-        }
-        out.monitorNames.push_back(std::move(name));
-      }
-      XRRFreeMonitors(monitors);
-    }
-  }
-  return out;
+}  // namespace
+
+bool InWaylandSession() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  const char* type = std::getenv("XDG_SESSION_TYPE");
+  return (display != nullptr && *display) ||
+         (type != nullptr && std::string_view(type) == "wayland");
 }
 
-int SessionWorkspaceCount() {
-  DisplayPtr d{XOpenDisplay(nullptr)};
-  return WorkspaceCount(d.get());
+ScreenSize SessionRootSize() {
+  if (!InWaylandSession()) {
+    if (const std::optional<ScreenSize> root = X11SessionRootSize()) return *root;
+  }
+  if (HasGuiApplication()) {
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+      const QSize size = s->virtualSize() * s->devicePixelRatio();
+      return {size.width(), size.height()};
+    }
+  }
+  return {};
+}
+
+// In a Wayland session $DISPLAY is Xwayland's, which names and sizes the outputs its own way:
+// the compositor is asked.
+std::vector<Monitor> SessionMonitors() {
+  if (!InWaylandSession()) {
+    if (std::optional<std::vector<Monitor>> monitors = X11SessionMonitors()) return *monitors;
+  } else if (std::optional<std::vector<Monitor>> outputs = ReadWaylandMonitors();
+             outputs && !outputs->empty()) {
+    return *outputs;
+  }
+  return QtScreenMonitors();
 }
 
 bool SessionDesktop::setMonitorWallpapers(const std::vector<MonitorWallpaper>& wallpapers,

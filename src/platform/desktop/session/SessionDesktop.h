@@ -8,7 +8,6 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/DesktopCommands.h"
 #include "platform/desktop/DesktopLayout.h"
-#include "platform/desktop/x11/X11Screens.h"
 
 namespace tapestra {
 
@@ -17,8 +16,9 @@ bool InWaylandSession();
 
 // For backends that do not keep a display open: opens $DISPLAY for the question (RandR's
 // monitors, else the whole X screen). In a Wayland session (where $DISPLAY is Xwayland's, which
-// names and places the outputs its own way) or without X11, Qt's screens answer, when a Qt GUI
-// application exists; otherwise there are none.
+// names and places the outputs its own way) the compositor's outputs on a Wayland connection of
+// our own. Where neither answers, Qt's screens, when a Qt GUI application exists; otherwise
+// there are none.
 std::vector<Monitor> SessionMonitors();
 // The whole X screen (the root window); in a Wayland session or without X11 the Qt screens'
 // virtual size.

@@ -1,6 +1,10 @@
 // A Wayland desktop we have no backend for: the freedesktop Wallpaper portal, which takes a
 // picture for the whole desktop and nothing else (no placement, no colour). Without one, a
 // desktop that refuses everything, said once on standard error.
+//
+// The portal's answer to SetWallpaperURI is a request handle; whether the wallpaper was set
+// comes in the handle's Response signal, perhaps after the user was asked. The call returns
+// once the request is sent; a cancelled, refused or unanswered request is told late.
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -11,6 +15,7 @@
 
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/desktop/session/SessionDesktop.h"
+#include "platform/desktop/wayland/PortalRequest.h"
 
 namespace tapestra {
 
@@ -39,19 +44,29 @@ bool PortalAnswers() {
 
 class PortalDesktop : public SessionDesktop {
  public:
+  explicit PortalDesktop(int answerTimeoutMs) : answerTimeoutMs_(answerTimeoutMs) {}
+
   // The portal takes one picture for every monitor.
   bool showsPicturePerMonitor() const override { return false; }
+
   bool setWallpaper(const std::string& path) override {
     const std::optional<std::string> handed = HandOverFile(path);
     const std::string uri = handed ? FileUri(*handed) : std::string();
     if (uri.empty()) return false;
-    const QVariantMap options{{QStringLiteral("show-preview"), false},
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString token = QStringLiteral("tapestra%1").arg(++requests_);
+    auto* request = new PortalRequest(
+        bus, PortalRequest::HandlePath(bus, token), answerTimeoutMs_,
+        [this](PortalOutcome outcome, const QString& detail) { heard(outcome, detail); },
+        &pending_);
+    const QVariantMap options{{QStringLiteral("handle_token"), token},
+                              {QStringLiteral("show-preview"), false},
                               {QStringLiteral("set-on"), QStringLiteral("background")}};
-    const QDBusMessage reply = Call(kInterface, QStringLiteral("SetWallpaperURI"),
-                                    {QString(), QString::fromStdString(uri), options});
-    if (reply.type() == QDBusMessage::ReplyMessage) return true;
-    return refuse("portal-refused", "壁紙ポータルが画像を受け付けませんでした: " +
-                                        reply.errorMessage().toStdString());
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                       QStringLiteral("SetWallpaperURI"));
+    call.setArguments({QString(), QString::fromStdString(uri), options});
+    request->follow(bus.asyncCall(call, answerTimeoutMs_));
+    return true;
   }
 
   // The portal knows one picture for all monitors: the primary monitor's.
@@ -70,6 +85,29 @@ class PortalDesktop : public SessionDesktop {
     colour_ = color & 0xFFFFFF;
     return true;
   }
+
+ private:
+  void heard(PortalOutcome outcome, const QString& detail) {
+    switch (outcome) {
+      case PortalOutcome::Granted:
+        return;
+      case PortalOutcome::Cancelled:
+        return refuseLate("portal-cancelled", "壁紙の変更が取り消されました（Wallpaper portal）");
+      case PortalOutcome::Ended:
+        return refuseLate("portal-refused", "壁紙ポータルが画像を受け付けませんでした");
+      case PortalOutcome::Failed:
+        return refuseLate("portal-refused",
+                          "壁紙ポータルが画像を受け付けませんでした: " + detail.toStdString());
+      case PortalOutcome::Silent:
+        return refuseLate("portal-silent",
+                          "壁紙ポータルが時間内に答えません。壁紙は変わっていないかもしれません");
+    }
+  }
+
+  int answerTimeoutMs_;
+  int requests_ = 0;
+  // The requests not answered yet; they go with the desktop.
+  QObject pending_;
 };
 
 class UnreachableDesktop : public SessionDesktop {
@@ -96,8 +134,8 @@ class UnreachableDesktop : public SessionDesktop {
 
 }  // namespace
 
-std::unique_ptr<Desktop> CreatePortalDesktop() {
-  if (PortalAnswers()) return std::make_unique<PortalDesktop>();
+std::unique_ptr<Desktop> CreatePortalDesktop(int answerTimeoutMs) {
+  if (PortalAnswers()) return std::make_unique<PortalDesktop>(answerTimeoutMs);
   return std::make_unique<UnreachableDesktop>();
 }
 

@@ -1,16 +1,17 @@
 // wlroots compositors other than sway keep no wallpaper of their own: swaybg draws it on the
 // background layer, one process of ours per output, replaced at each change and ended with us.
 
-#include <signal.h>
-#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <QStringList>
 #include <memory>
 
 #include "platform/desktop/DesktopBackends.h"
+#include "platform/desktop/wayland/EndWithParent.h"
 #include "platform/desktop/wayland/OutputBackgrounds.h"
 #include "platform/desktop/wayland/SwayCommands.h"
+#include "platform/desktop/wayland/WaylandOutputs.h"
 
 namespace tapestra {
 
@@ -34,6 +35,13 @@ class SwaybgDesktop : public OutputBackgroundDesktop {
   ~SwaybgDesktop() override { endAll(running_); }
 
  protected:
+  // swaybg knows the outputs by the compositor's names, whatever Qt's platform sees (Xwayland's
+  // XWAYLAND0 under QT_QPA_PLATFORM=xcb); a compositor that does not answer has not lost them.
+  std::vector<Monitor> readMonitors() override {
+    if (std::optional<std::vector<Monitor>> outputs = ReadWaylandMonitors()) outputs_ = *outputs;
+    return outputs_;
+  }
+
   // A monitor without a name (no output names from the compositor) leaves only the wildcard.
   std::vector<std::string> everyOutput() override {
     std::vector<std::string> names;
@@ -69,8 +77,7 @@ class SwaybgDesktop : public OutputBackgroundDesktop {
     }
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    // Ended with us even when we are killed and never run our own shutdown.
-    process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    process->setChildProcessModifier([parent = getpid()] { EndWithParent(parent); });
     process->start(QStringLiteral("swaybg"), args);
     if (!process->waitForStarted(kStartTimeoutMs)) {
       refuse("swaybg-missing", "swaybg が見つかりません。壁紙を設定できません");
@@ -86,6 +93,7 @@ class SwaybgDesktop : public OutputBackgroundDesktop {
   }
 
   std::vector<std::unique_ptr<QProcess>> running_;
+  std::vector<Monitor> outputs_;
 };
 
 }  // namespace
