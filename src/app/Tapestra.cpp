@@ -30,6 +30,7 @@
 #include "platform/qt/MonitorWatch.h"
 #include "platform/qt/QtPlatformChoice.h"
 #include "platform/qt/QtTranslations.h"
+#include "platform/system/CallerConsole.h"
 #include "platform/system/ChildProcess.h"
 #include "platform/system/Clock.h"
 #include "platform/system/CommandLine.h"
@@ -212,6 +213,7 @@ int main(int argc, char* argv[]) {
   using namespace tapestra;
   // A command goes to the running copy, before any display is opened.
   const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (line.kind != CommandLine::Kind::Start) UseCallersConsole();
   switch (line.kind) {
     case CommandLine::Kind::Help:
       std::cout << UsageText();
@@ -357,7 +359,8 @@ int main(int argc, char* argv[]) {
       WidgetMonitorsChanged();
       widgets.KeepOnScreens();
     });
-    InstallTerminationHandler([&FormMain] { FormMain->ExitFromSignal(); });
+    InstallTerminationHandler([&FormMain] { FormMain->ExitFromSignal(); },
+                              [&FormMain] { FormMain->SaveSettings(); });
     status = QApplication::exec();
   }
   FormMain->FormDestroy();

@@ -67,6 +67,11 @@ void TFormMain::FormDestroy() {
   core_.WriteIni();
 }
 
+void TFormMain::SaveSettings() {
+  core_.PM_ExitClick();
+  core_.WriteIni();
+}
+
 QAction* TFormMain::addItem(const char* name, const QString& caption, void (TFormMain::*handler)(),
                             bool checkable) {
   QAction* action = PM->addAction(caption);

@@ -33,6 +33,9 @@ class TFormMain : public QWidget {
   void StartSchedule();
   // Writes Main and Pictures; the program entry calls it while the windows are destroyed.
   void FormDestroy();
+  // Saves what the exit command and FormDestroy save, without ending anything: for a session
+  // whose end may still be cancelled.
+  void SaveSettings();
 
   AppCore& core() { return core_; }
   MessageBox& messageBox() { return messageBox_; }

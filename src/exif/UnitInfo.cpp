@@ -19,6 +19,7 @@
 #include "platform/picture/PictureDecoder.h"
 #include "platform/system/FileBytes.h"
 #include "platform/system/MessageBox.h"
+#include "platform/system/Utf8Path.h"
 #include "ui_UnitInfo.h"
 
 namespace tapestra {
@@ -138,7 +139,8 @@ bool TFormInfo::Fill(const std::string& CurrentPicture) {
 }
 
 void TFormInfo::FillSteps(const std::string& CurrentPicture) {
-  const std::string name = std::filesystem::path(CurrentPicture).filename().string();
+  // The name as UTF-8: path::string() would give the system's narrow code page on Windows.
+  const std::string name = PathUtf8(Utf8Path(CurrentPicture).filename());
   const std::string group = library_.GetCategoryName(CurrentPicture);
   const std::string size = library_.GetPictureInfo(CurrentPicture);
   ui_->MemoInfo->clear();

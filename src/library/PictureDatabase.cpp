@@ -522,9 +522,9 @@ bool PictureDatabase::AddCategory(const std::string& text) {
     }
     loadCategories();
     categoryRow_ = findCategoryRow(id);
-    categoryId_ = id;
     notifyCategoriesReset();
-    FilterPictures(id);
+    // The group cursor came to rest on the new group, as after any move of it.
+    followCategory();
     return true;
   });
 }

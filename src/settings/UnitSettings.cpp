@@ -463,13 +463,14 @@ void TFormSettings::fillGrid(int selected) {
   QTableWidget* grid = ui_->StringGridSpecial;
   const auto quiet = Quietly();
   grid->clearContents();
-  grid->setRowCount(std::max<int>(1, static_cast<int>(days.size())));
+  // No entries, no rows: an empty row would show highlighted, as if it were one.
+  grid->setRowCount(static_cast<int>(days.size()));
   for (std::size_t i = 0; i < days.size(); ++i) {
     const SpecialDayText row = SplitSpecialDay(days[i]);
     grid->setItem(static_cast<int>(i), 0, new QTableWidgetItem(Text(row.date)));
     grid->setItem(static_cast<int>(i), 1, new QTableWidgetItem(Text(row.caption)));
   }
-  grid->setCurrentCell(selected, 0);
+  if (selected >= 0 && selected < grid->rowCount()) grid->setCurrentCell(selected, 0);
 }
 
 void TFormSettings::showRow(int row) {

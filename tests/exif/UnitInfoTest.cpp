@@ -11,12 +11,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "exif/UnitInfo.h"
 #include "platform/system/MessageBox.h"
+#include "platform/system/Utf8Path.h"
 #include "support/ExifFixtures.h"
 #include "support/OffscreenApp.h"
 #ifdef TAPESTRA_HEIF_TESTS
@@ -106,6 +108,15 @@ TEST_F(InfoDialog, PngHasNoExifBox) {
   EXPECT_TRUE(Child<QPlainTextEdit>("MemoExif")->isHidden());
   EXPECT_EQ(dialog_->height(), 186);
   EXPECT_EQ(Child<QPushButton>("ButtonOK")->geometry(), QRect(270, 186 - 33, 75, 25));
+}
+
+// A Japanese name as the user wrote it: UTF-8 all the way, not the system's narrow code page.
+TEST_F(InfoDialog, JapaneseFileNameIsShownAsItIs) {
+  const std::string summer = PathUtf8(temp_.path() / Utf8Path("夏の海.jpg"));
+  std::filesystem::copy_file(Utf8Path(CameraJpeg()), Utf8Path(summer));
+  ASSERT_TRUE(dialog_->Fill(summer));
+  EXPECT_EQ(Lines("MemoInfo")[0], QStringLiteral("File: 夏の海.jpg"));
+  EXPECT_FALSE(Child<QLabel>("ImageThumbnail")->pixmap().isNull());
 }
 
 TEST_F(InfoDialog, CameraJpegShowsSectionsAndTraceAsRead) {

@@ -54,6 +54,8 @@ TEST_F(GroupDialogTest, AddGroupTrimsTheNameAndSelectsTheNewEmptyGroup) {
   EXPECT_EQ(grid->model()->index(1, 0).data().toString(), QStringLiteral("Summer"));
   EXPECT_EQ(gridRow("DBGridCategories"), 1);
   EXPECT_EQ(control<QTableView>("DBGridPictures")->model()->rowCount(), 0);
+  // The new group's count, as for any group selected.
+  EXPECT_EQ(pics->pictureInfoText(), QStringLiteral("Pictures: 0."));
 }
 
 TEST_F(GroupDialogTest, AddingPicturesReloadsTheRotationOnlyForTheActiveGroup) {

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "platform/picture/PictureDecoder.h"
@@ -100,19 +103,57 @@ TEST(PictureFileDialogTest, StartsInTheFolderOfTheCurrentOrTheLastPicture) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("current"));
   std::filesystem::create_directory(dir.file("last"));
-  const QString current = QString::fromStdString(dir.file("current/a.jpg"));
-  const QString last = QString::fromStdString(dir.file("last"));
-  const QString gone = QString::fromStdString(dir.file("gone/b.jpg"));
+  // Folders in Qt's spelling (slashes), whatever the system's.
+  const auto qt = [&dir](const char* name) {
+    return QDir::fromNativeSeparators(QString::fromStdString(dir.file(name)));
+  };
+  const QString current = qt("current/a.jpg");
+  const QString last = qt("last");
+  const QString gone = qt("gone/b.jpg");
 
   EXPECT_EQ(PictureDialogFolder(QString()), QDir::homePath());
   EXPECT_EQ(PictureDialogFolder(gone), QDir::homePath());
-  EXPECT_EQ(PictureDialogFolder(current), QString::fromStdString(dir.file("current")));
+  EXPECT_EQ(PictureDialogFolder(current), qt("current"));
   RememberPictureFolder(last + QStringLiteral("/c.png"));
-  EXPECT_EQ(PictureDialogFolder(current), QString::fromStdString(dir.file("current")));
+  EXPECT_EQ(PictureDialogFolder(current), qt("current"));
   EXPECT_EQ(PictureDialogFolder(QString()), last);
   EXPECT_EQ(PictureDialogFolder(gone), last);
   std::filesystem::remove(dir.file("last"));
   EXPECT_EQ(PictureDialogFolder(QString()), QDir::homePath());
+}
+
+// The chosen files in the system's own spelling (backslashes on Windows), as every path the
+// program makes itself: a file chosen twice, or chosen and then shown by the rotation, is one
+// string, one row of the library. The dialog is answered as a user would answer it.
+TEST(PictureFileDialogTest, ChosenFilesAreInTheSystemsSpelling) {
+  OffscreenApp("platform_qt_tests");
+  TempDir dir;
+  const QString a = QString::fromStdString(dir.write("a.png", "x").string());
+  const QString b = QString::fromStdString(dir.write("b.png", "x").string());
+  const auto answer = [](const QStringList& files) {
+    QTimer::singleShot(0, [files] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+          QStringList quoted;
+          for (const QString& f : files) {
+            quoted << QLatin1Char('"') + QFileInfo(f).fileName() + QLatin1Char('"');
+          }
+          dialog->selectFile(quoted.join(QLatin1Char(' ')));
+          QMetaObject::invokeMethod(dialog, "accept");
+        }
+      }
+    });
+  };
+  answer({a});
+  EXPECT_EQ(ChoosePictureFile(nullptr, a), QDir::toNativeSeparators(a));
+  answer({a, b});
+  RememberPictureFolder(a);
+  const QStringList chosen = ChoosePictureFiles(nullptr);
+  EXPECT_EQ(chosen, (QStringList{QDir::toNativeSeparators(a), QDir::toNativeSeparators(b)}));
+#ifdef _WIN32
+  for (const QString& file : chosen)
+    EXPECT_FALSE(file.contains(QLatin1Char('/'))) << file.toStdString();
+#endif
 }
 
 }  // namespace

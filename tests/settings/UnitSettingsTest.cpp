@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -685,21 +686,30 @@ TEST_F(SettingsDialog, EditsWhileAnEntryDoesNotReadRedrawTheCalendar) {
   }
 }
 
+// No special day: no row, so none shows highlighted as if it were one; the columns say what
+// they hold.
 TEST_F(SettingsDialog, EmptyListAndLongLists) {
   make();
   showSpecialTab();
-  EXPECT_EQ(gridRows(), std::vector<std::string>{"|"});
+  EXPECT_EQ(gridRows(), std::vector<std::string>{});
+  EXPECT_EQ(grid()->currentRow(), -1);
+  EXPECT_FALSE(grid()->horizontalHeader()->isHidden());
+  ASSERT_NE(grid()->horizontalHeaderItem(1), nullptr);
+  EXPECT_EQ(grid()->horizontalHeaderItem(0)->text(), QStringLiteral("日付"));
+  EXPECT_EQ(grid()->horizontalHeaderItem(1)->text(), QStringLiteral("メモ"));
   click("ButtonDel");
   click("ButtonReplace");
   click("SpeedButtonUp");
   click("SpeedButtonDn");
   EXPECT_TRUE(settings.SpecialDays.empty());
-  EXPECT_EQ(gridRows(), std::vector<std::string>{"|"});
+  EXPECT_EQ(gridRows(), std::vector<std::string>{});
   editEntry(7, 7, "Tanabata");
   click("ButtonAdd");
   EXPECT_EQ(gridRows(), std::vector<std::string>{"7/7|Tanabata"});
+  EXPECT_EQ(grid()->currentRow(), 0);
   click("ButtonDel");
-  EXPECT_EQ(gridRows(), std::vector<std::string>{"|"});
+  EXPECT_EQ(gridRows(), std::vector<std::string>{});
+  EXPECT_EQ(grid()->currentRow(), -1);
 
   // Rows past 255 are rows like any other.
   settings.SpecialDays.clear();

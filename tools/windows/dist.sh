@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Gathers the Windows program into one folder a user can copy anywhere, build-windows/dist/,
 # and zips it as build-windows/tapestra-windows-x86_64.zip: tapestra.exe, the Qt libraries
-# and plugins it loads, the mingw runtime, Qt's Japanese texts and the clock's Hands.dat.
+# and plugins it loads, the mingw runtime, Qt's Japanese texts, the clock's Hands.dat, a
+# README.txt and the libraries' licences. The installer,
+# build-windows/tapestra-setup-<version>-x86_64.exe, is made from the same folder.
 # Called by tools/windows/build.sh --with-qt after the build.
 #
 #   tools/windows/dist.sh [CACHE]
@@ -44,6 +46,7 @@ fi
 # Qt looks for plugins and translations beside the program, not in the build machine's prefix.
 printf '[Paths]\nPrefix=.\nPlugins=.\nTranslations=translations\n' >"$dist/qt.conf"
 [ -f "$top/resources/clock/Hands.dat" ] && cp "$top/resources/clock/Hands.dat" "$dist/"
+bash "$top/tools/windows/package-docs.sh" "$dist"
 
 # Debugging information stays in the build folder.
 find "$dist" \( -name '*.exe' -o -name '*.dll' \) -exec "$mingw-strip" --strip-unneeded {} +
@@ -74,3 +77,4 @@ with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
             z.write(path, os.path.join("Tapestra", os.path.relpath(path, dist)))
 PY
 echo "dist: $dist ($(du -sh "$dist" | cut -f1)), $zip ($(du -h "$zip" | cut -f1))"
+bash "$top/tools/windows/installer.sh" "$dist" "$build"

@@ -90,6 +90,19 @@ void PictureFileDialog::showPreview(const QString& path) {
   preview_->setImage(ToImage(bmp));
 }
 
+namespace {
+
+// The chosen files as the system writes paths (backslashes on Windows), as the program's own
+// paths are: one file is one string in the library and the configuration.
+QStringList ChosenFiles(const PictureFileDialog& dialog) {
+  QStringList files = dialog.selectedFiles();
+  for (QString& file : files) file = QDir::toNativeSeparators(file);
+  if (!files.isEmpty()) RememberPictureFolder(files.first());
+  return files;
+}
+
+}  // namespace
+
 PictureFolderDialog::PictureFolderDialog(QWidget* parent)
     : QFileDialog(parent, QStringLiteral("フォルダを追加")) {
   setOption(QFileDialog::DontUseNativeDialog);
@@ -119,7 +132,7 @@ FolderChoice ChoosePictureFolder(QWidget* parent) {
   const QStringList folders = dialog.selectedFiles();
   if (folders.isEmpty()) return {};
   LastPictureFolder() = folders.first();
-  return FolderChoice{folders.first(), dialog.subfolders()->isChecked(),
+  return FolderChoice{QDir::toNativeSeparators(folders.first()), dialog.subfolders()->isChecked(),
                       dialog.keep()->isChecked()};
 }
 
@@ -127,19 +140,15 @@ QString ChoosePictureFile(QWidget* parent, const QString& currentPicture) {
   PictureFileDialog dialog(parent, false);
   dialog.setDirectory(PictureDialogFolder(currentPicture));
   if (dialog.exec() != QDialog::Accepted) return {};
-  const QStringList files = dialog.selectedFiles();
-  if (files.isEmpty()) return {};
-  RememberPictureFolder(files.first());
-  return files.first();
+  const QStringList files = ChosenFiles(dialog);
+  return files.isEmpty() ? QString() : files.first();
 }
 
 QStringList ChoosePictureFiles(QWidget* parent) {
   PictureFileDialog dialog(parent, true);
   dialog.setDirectory(PictureDialogFolder(QString()));
   if (dialog.exec() != QDialog::Accepted) return {};
-  const QStringList files = dialog.selectedFiles();
-  if (!files.isEmpty()) RememberPictureFolder(files.first());
-  return files;
+  return ChosenFiles(dialog);
 }
 
 }  // namespace tapestra

@@ -30,7 +30,9 @@ std::string ReadWholeFile(const std::string& path, std::uint64_t limit, bool& re
 // Replaces the file's content in one step: written to a temporary file beside it, flushed to
 // the disk, then renamed over it, so a crash leaves either the old or the new content. A
 // symbolic link is written through and the file keeps its permissions. False with a reason in
-// *error (when given) on failure; the old file is then untouched.
+// *error (when given) on failure; the old file is then untouched, unless the system lost it
+// while replacing it (Windows): the new content is then kept as KeptReplacementName(path), and
+// *error names it.
 bool ReplaceFileContent(const std::string& path, const std::string& content, std::string* error);
 
 // A new file written under a temporary name beside path and put in its place by commit(), for

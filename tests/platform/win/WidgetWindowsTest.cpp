@@ -143,7 +143,10 @@ TEST_F(WidgetWindowsTest, MoveModeFramesThePictureAndItsCaptionDragsIt) {
   SetCursorPos(grab.x + 10, grab.y + 15);
   SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(grab.x - r.left + 10, grab.y - r.top + 15));
   SetCursorPos(grab.x + 30, grab.y + 40);
-  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(grab.x - r.left + 30, grab.y - r.top + 40));
+  // The release in the coordinates of the window where it is now, as the system sends it.
+  RECT moved;
+  GetWindowRect(w, &moved);
+  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(grab.x - moved.left + 30, grab.y - moved.top + 40));
   Pump();
   ASSERT_EQ(moves.size(), 1u);
   EXPECT_EQ(moves[0], QRect(230, 190, 40, 20));

@@ -16,6 +16,7 @@
 #include "platform/system/win/NamedMutex.h"
 #include "platform/system/win/PipeChannel.h"
 #include "platform/system/win/PowerBroadcast.h"
+#include "platform/system/win/SessionEndWindow.h"
 #include "platform/system/win/WideText.h"
 #include "support/TempDir.h"
 
@@ -162,6 +163,39 @@ TEST(NamedMutexTest, SecondProcessEndsWhileTheFirstRuns) {
     EXPECT_EQ(RunProbe(name), 1u);
   }
   EXPECT_EQ(RunProbe(name), 0u);
+}
+
+// The session's end as Windows announces it, to the window found by its class as the installer
+// finds it: the question saves and keeps running, a cancelled end changes nothing, the real end
+// (or the installer's request) runs the exit once and before the message is answered.
+TEST(SessionEndWindowTest, SavesAtTheQuestionAndEndsOnlyWhenTheSessionEnds) {
+  int saves = 0, ends = 0, resumes = 0;
+  SessionEndWindow session({[&] { ++saves; }, [&] { ++ends; }, [&] { ++resumes; }});
+  const HWND found = FindWindowW(SessionEndWindow::kClassName, nullptr);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found, static_cast<HWND>(session.window()));
+
+  EXPECT_EQ(SendMessageW(found, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  EXPECT_EQ(saves, 1);
+  SendMessageW(found, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(ends, 0);
+  EXPECT_EQ(resumes, 1);
+
+  SendMessageW(found, WM_QUERYENDSESSION, 0, 0);
+  SendMessageW(found, WM_ENDSESSION, TRUE, 0);
+  EXPECT_EQ(saves, 2);
+  EXPECT_EQ(ends, 1);
+  SendMessageW(found, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ends, 1);
+}
+
+TEST(SessionEndWindowTest, InstallerRequestEnds) {
+  int ends = 0;
+  SessionEndWindow session({{}, [&] { ++ends; }, {}});
+  ASSERT_NE(session.window(), nullptr);
+  SendMessageW(static_cast<HWND>(session.window()), WM_CLOSE, 0, 0);
+  EXPECT_EQ(ends, 1);
+  EXPECT_TRUE(IsWindow(static_cast<HWND>(session.window())));
 }
 
 // The single-instance channel: each later start's line reaches the holder and the whole answer

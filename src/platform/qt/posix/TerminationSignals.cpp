@@ -20,7 +20,8 @@ void OnSignal(int) {
 
 }  // namespace
 
-void InstallTerminationHandler(std::function<void()> onTerminate) {
+// A POSIX session ends by signal, without asking first: nothing to save ahead.
+void InstallTerminationHandler(std::function<void()> onTerminate, std::function<void()>) {
   // Non-blocking, so the handler can never hang on a full buffer; not inherited by children.
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, gSignalPipe) != 0)
     return;

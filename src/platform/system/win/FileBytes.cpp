@@ -9,6 +9,7 @@
 #include <new>
 #include <system_error>
 
+#include "platform/system/PlaceTemporary.h"
 #include "platform/system/Utf8Path.h"
 #include "platform/system/win/WideText.h"
 
@@ -88,19 +89,6 @@ HANDLE CreateTemporary(const std::string& path, std::string& temp) {
   return INVALID_HANDLE_VALUE;
 }
 
-// Puts temp in path's place. ReplaceFileW keeps the old file's attributes and security; a
-// path with nothing there yet takes a plain rename.
-bool PutInPlace(const std::string& temp, const std::string& path) {
-  const std::wstring from = Widen(temp), to = Widen(path);
-  if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
-      ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                   nullptr)) {
-    return true;
-  }
-  return MoveFileExW(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-
 std::string WriteFailure(const char* what, DWORD err) {
   std::string why;
   switch (err) {
@@ -118,6 +106,44 @@ std::string WriteFailure(const char* what, DWORD err) {
       break;
   }
   return std::string(what) + ": " + why + "(Windows error " + std::to_string(err) + ")";
+}
+
+// Puts temp in path's place. ReplaceFileW keeps the old file's attributes and security; a
+// path with nothing there yet takes a plain rename. *error (when given) says why it failed.
+bool PutInPlace(const std::string& temp, const std::string& path, std::string* error) {
+  const std::wstring from = Widen(temp), to = Widen(path);
+  DWORD failure = ERROR_SUCCESS;
+  const auto noted = [&failure](bool ok) {
+    if (!ok) failure = GetLastError();
+    return ok;
+  };
+  PlaceSteps steps;
+  steps.targetExists = [&] { return GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES; };
+  steps.replace = [&] {
+    return noted(ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                              nullptr, nullptr) != 0);
+  };
+  steps.rename = [&] {
+    return noted(MoveFileExW(from.c_str(), to.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0);
+  };
+  steps.removeTemporary = [&] { DeleteFileW(from.c_str()); };
+  steps.keepTemporary = [&] {
+    const std::string kept = KeptReplacementName(path);
+    return MoveFileExW(from.c_str(), Widen(kept).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
+               ? kept
+               : temp;
+  };
+  const PlaceResult result = PlaceTemporary(steps);
+  if (result.placed) return true;
+  if (error != nullptr) {
+    *error = WriteFailure("ファイルを置き換えられません", failure);
+    if (!result.keptAs.empty()) {
+      *error += "。元のファイルがなくなったため、新しい内容を " + result.keptAs + " に残しました";
+    }
+  }
+  return false;
 }
 
 // Writes content into a new temporary beside path (its name in temp) and flushes it. On failure
@@ -190,13 +216,7 @@ std::string ReadWholeFile(const std::string& path, std::uint64_t limit, bool& re
 bool ReplaceFileContent(const std::string& path, const std::string& content, std::string* error) {
   std::string temp;
   if (!WriteTemporary(path, content, temp, error)) return false;
-  if (!PutInPlace(temp, path)) {
-    const DWORD err = GetLastError();
-    DeleteFileW(Widen(temp).c_str());
-    if (error != nullptr) *error = WriteFailure("ファイルを置き換えられません", err);
-    return false;
-  }
-  return true;
+  return PutInPlace(temp, path, error);
 }
 
 struct FileReplacement::Handle {
@@ -227,7 +247,7 @@ bool FileReplacement::commit(bool durable) {
   if (!ok()) return false;
   const bool flushed = !durable || FlushFileBuffers(handle_->file.get()) != 0;
   const bool closed = handle_->file.close();
-  if (flushed && closed && PutInPlace(temp_, path_)) return true;
+  if (flushed && closed) return PutInPlace(temp_, path_, nullptr);
   DeleteFileW(Widen(temp_).c_str());
   return false;
 }

@@ -426,7 +426,12 @@ class WinWidgetWindow final : public DesktopWidgetWindow, public WinDesktopWindo
     if (!dragging_) return;
     POINT p;
     GetCursorPos(&p);
-    const QPoint d = QPoint(p.x, p.y) - dragFrom_;
+    dragTo(QPoint(p.x, p.y));
+  }
+
+  // The frame follows the pointer, now at `pointer` on the screen.
+  void dragTo(const QPoint& pointer) {
+    const QPoint d = pointer - dragFrom_;
     const QRect frameless =
         ToQt(Dragged(ToPixels(dragStart_), dragPart_, d.x(), d.y(), kMinPicture));
     if (frameless == geometry_) return;
@@ -445,8 +450,10 @@ class WinWidgetWindow final : public DesktopWidgetWindow, public WinDesktopWindo
 
   void buttonUp(Qt::MouseButton button, const QPoint& at) override {
     if (dragging_) {
-      // The release may come without a move to where it happened.
-      mouseMoved();
+      // The release may come without a move to where it happened (Wine drops the last
+      // motion now and then, and the cursor position stays where that left it): the release's
+      // own position, in the captured window's coordinates, ends the drag.
+      dragTo(windowRect().topLeft() + at);
       dragging_ = false;
       ReleaseCapture();
       if (dragStart_.topLeft() != geometry_.topLeft() && onMoved) onMoved(geometry_);
