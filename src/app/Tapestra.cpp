@@ -34,6 +34,7 @@
 #include "platform/system/ChildProcess.h"
 #include "platform/system/Clock.h"
 #include "platform/system/CommandLine.h"
+#include "platform/system/PowerSource.h"
 #include "platform/system/Random.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/TerminationSignals.h"
@@ -66,6 +67,7 @@ class ComposerChanger final : public WallpaperChanger {
     return {static_cast<int>(monitors.size()), static_cast<int>(primary - monitors.data())};
   }
   bool ShowsPicturePerMonitor() override { return desktop_.showsPicturePerMonitor(); }
+  bool SetsLockScreen() override { return desktop_.setsLockScreen(); }
   std::optional<ChangeResult> WhyNotShowable(const std::string& fileName) override {
     return WallpaperComposer::WhyNotShowable(fileName);
   }
@@ -258,6 +260,8 @@ int main(int argc, char* argv[]) {
   LibraryRotation rotation(library);
   // The main timer, the tray and the exit command reach the widget windows through this.
   DesktopWidgetsHub widgets;
+  // Whether the machine runs on battery, for the timed changes.
+  const std::unique_ptr<PowerSource> power = CreateSystemPowerSource();
 
   // Each window is complete before the next is made: the main window reads the
   // configuration that the others rely on.
@@ -267,6 +271,9 @@ int main(int argc, char* argv[]) {
   // next tick, as any refusal.
   desktop->onLateRefusal(
       [&FormMain](const DesktopRefusal& why) { FormMain->core().DesktopRefused(why); });
+  // The lock screen follows the setting as it stands at each change.
+  desktop->setLockScreenWanted([&FormMain] { return FormMain->core().settings().LockScreen; });
+  FormMain->core().SetPowerSource(power.get());
   // The user's command after each change the desktop took, looked at while it runs.
   ChangeHook hook([](const std::vector<std::string>& args,
                      std::string* why) { return StartProgram(args, false, why); },

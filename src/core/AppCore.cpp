@@ -51,12 +51,10 @@ void AppCore::StartSchedule() {
     const FirstChange first = ComputeNextChangeTime(settings_, clock_.now());
     nextChangeTime_ = first.next;
     const TimingMode mode = DecidingMode(settings_);
-    // Neither start-up change looks at the omit window.
-    if (mode == TimingMode::Daily && first.dailyTimePassed) {
-      SetWallpaper();
-    } else if (mode == TimingMode::None && settings_.RB_OS) {
-      SetWallpaper();
-    }
+    // Neither start-up change looks at the omit window; both are timed changes, for the battery.
+    const bool startChange = (mode == TimingMode::Daily && first.dailyTimePassed) ||
+                             (mode == TimingMode::None && settings_.RB_OS);
+    if (startChange && !TimedChangesPaused()) SetWallpaper();
   }
   flag1_ = true;
 }
@@ -87,11 +85,18 @@ void AppCore::Timer1Timer() {
   if (!menu_.PM_Auto) return;
   const TimingMode mode = DecidingMode(settings_);
   if (mode == TimingMode::None || !(now > nextChangeTime_)) return;
-  // The daily change ignores the omit window; a skipped change still moves the schedule on.
-  if (mode == TimingMode::Daily || !IsOmit(settings_, now)) SetWallpaper();
+  // The daily change ignores the omit window, not the battery; a skipped change still moves the
+  // schedule on, so mains power brings no burst of the changes missed.
+  if (!TimedChangesPaused() && (mode == TimingMode::Daily || !IsOmit(settings_, now))) {
+    SetWallpaper();
+  }
   // One period per tick, counted from the old value: after a sleep the missed changes come
   // one per tick until the schedule lies ahead again.
   nextChangeTime_ += ChangePeriod(settings_, mode);
+}
+
+bool AppCore::TimedChangesPaused() const {
+  return settings_.PauseOnBattery && power_ != nullptr && power_->OnBattery();
 }
 
 int AppCore::NextTickDelay() const {
@@ -210,6 +215,8 @@ void AppCore::ApplyOrderAndTiming(const OrderAndTiming& chosen) {
   s.TO_H = chosen.TO_H;
   s.TO_M = chosen.TO_M;
   s.PerMonitor = chosen.PerMonitor;
+  s.PauseOnBattery = chosen.PauseOnBattery;
+  s.LockScreen = chosen.LockScreen;
 }
 
 void AppCore::WriteAutoIni() {

@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "platform/system/Clock.h"
 #include "platform/system/MessageBox.h"
+#include "platform/system/PowerSource.h"
 #include "platform/system/Random.h"
 
 namespace tapestra {
@@ -36,6 +37,8 @@ struct OrderAndTiming {
   std::int32_t TO_H = 0;
   std::int32_t TO_M = 0;
   bool PerMonitor = false;
+  bool PauseOnBattery = false;
+  bool LockScreen = false;
 };
 
 // The main window's logic without any window: the settings model, the tray menu states, the
@@ -75,6 +78,8 @@ class AppCore {
 
   // The library the rotation draws from; set once the library is open.
   void SetLibrary(PictureLibrary* library) { library_ = library; }
+  // Whether the machine runs on battery, for PauseOnBattery; without one, never.
+  void SetPowerSource(const PowerSource* power) { power_ = power; }
   // Rebuilds Pictures from the library (shuffled in random order); keeps the position when
   // it still lies inside the list.
   void LoadPictures();
@@ -164,6 +169,8 @@ class AppCore {
   // Each monitor its own picture: the option on, a desktop that can show them, several monitors.
   bool PicturePerMonitor(MonitorCount& monitors);
   int MonitorsTakingPictures();
+  // PauseOnBattery while the machine runs on battery: the schedule goes on without changing.
+  bool TimedChangesPaused() const;
   // After a change the desktop was asked to make: a refusal is kept for the tooltip and, the
   // first of its kind, for a notification; any other outcome forgets the last refusal.
   void NoteChange(ChangeResult result);
@@ -175,6 +182,7 @@ class AppCore {
   WallpaperChanger& changer_;
   DesktopWidgets& widgets_;
   PictureLibrary* library_ = nullptr;
+  const PowerSource* power_ = nullptr;
 
   Settings settings_;
   MenuState menu_;

@@ -22,16 +22,28 @@ struct Key {
 
 // Section Auto, in the order it is written.
 const Key kAutoKeys[] = {
-    {"Category", &Settings::Category},  {"Sequential", &Settings::RB_Seq},
-    {"Random", &Settings::RB_Rnd},      {"Shuffle", &Settings::Shuffle},
-    {"ChangeHr", &Settings::RB_Hr},     {"ChangeOS", &Settings::RB_OS},
-    {"Change10m", &Settings::RB_10},    {"Change30m", &Settings::RB_30},
-    {"ChangeInt", &Settings::RB_Int},   {"IntervalH", &Settings::IntH},
-    {"IntervalM", &Settings::IntM},     {"ChangeDay", &Settings::RB_Day},
-    {"EverydayH", &Settings::DayH},     {"EverydayM", &Settings::DayM},
-    {"ChangeOmit", &Settings::CB_Omit}, {"OmitFromH", &Settings::FM_H},
-    {"OmitFromM", &Settings::FM_M},     {"OmitToH", &Settings::TO_H},
-    {"OmitToM", &Settings::TO_M},       {"PerMonitor", &Settings::PerMonitor},
+    {"Category", &Settings::Category},
+    {"Sequential", &Settings::RB_Seq},
+    {"Random", &Settings::RB_Rnd},
+    {"Shuffle", &Settings::Shuffle},
+    {"ChangeHr", &Settings::RB_Hr},
+    {"ChangeOS", &Settings::RB_OS},
+    {"Change10m", &Settings::RB_10},
+    {"Change30m", &Settings::RB_30},
+    {"ChangeInt", &Settings::RB_Int},
+    {"IntervalH", &Settings::IntH},
+    {"IntervalM", &Settings::IntM},
+    {"ChangeDay", &Settings::RB_Day},
+    {"EverydayH", &Settings::DayH},
+    {"EverydayM", &Settings::DayM},
+    {"ChangeOmit", &Settings::CB_Omit},
+    {"OmitFromH", &Settings::FM_H},
+    {"OmitFromM", &Settings::FM_M},
+    {"OmitToH", &Settings::TO_H},
+    {"OmitToM", &Settings::TO_M},
+    {"PerMonitor", &Settings::PerMonitor},
+    {"PauseOnBattery", &Settings::PauseOnBattery},
+    {"LockScreen", &Settings::LockScreen},
 };
 
 // Section Settings after "ResizeMode", in the order it is written.

@@ -39,6 +39,8 @@ class WallpaperChanger {
   // False where the desktop shows one picture on every monitor whatever it is given: a
   // picture per monitor would only step the rotation past pictures nobody sees.
   virtual bool ShowsPicturePerMonitor() { return true; }
+  // True where the desktop keeps a picture for its lock screen that it lets a program set.
+  virtual bool SetsLockScreen() { return false; }
   // Why the file could not be shown (Missing, Unreadable); nothing when it could.
   virtual std::optional<ChangeResult> WhyNotShowable(const std::string&) { return std::nullopt; }
   // Each monitor its own picture, files[i] on the i-th monitor in reading order.

@@ -74,8 +74,14 @@ struct Settings {
   std::int32_t FM_M = 0;
   std::int32_t TO_H = 0;
   std::int32_t TO_M = 0;
-  // Each monitor its own picture from the rotation (section Auto's last key).
+  // Each monitor its own picture from the rotation.
   bool PerMonitor = false;
+  // No timed change while the machine runs on battery; the changes asked for by hand still
+  // come.
+  bool PauseOnBattery = false;
+  // Each wallpaper the desktop takes goes to its lock screen too, where the desktop has a
+  // picture there that a program may set.
+  bool LockScreen = false;
 
   // Settings
   TResizeMode ResizeMode = TResizeMode::rmBilinear;

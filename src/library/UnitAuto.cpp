@@ -1,6 +1,7 @@
 #include "library/UnitAuto.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 
 #include "core/Scheduler.h"
@@ -8,6 +9,17 @@
 #include "ui_UnitAuto.h"
 
 namespace tapestra {
+
+namespace {
+
+// A choice the desktop cannot honour (one picture on every monitor, no lock screen of its own
+// to set): kept for another desktop, but it cannot be made here, and the box says why.
+void OfferWhere(QCheckBox* box, bool possible, const QString& why) {
+  box->setEnabled(possible);
+  box->setToolTip(possible ? QString() : why);
+}
+
+}  // namespace
 
 TFormAuto::TFormAuto(AppCore& core, MessageBox& box, PictureDatabase& db, QWidget* parent)
     : QDialog(parent), core_(core), box_(box), db_(db), ui_(std::make_unique<Ui::TFormAuto>()) {
@@ -64,14 +76,14 @@ void TFormAuto::FormShow() {
   ui_->RadioButtonRnd->setChecked(s.RB_Rnd);
   ui_->CheckBoxShuffle->setChecked(s.Shuffle);
   ui_->CheckBoxPerMonitor->setChecked(s.PerMonitor);
-  // A desktop that shows one picture on every monitor: the choice is kept for another desktop,
-  // but cannot be made here, and the box says why.
-  const bool perMonitor = core_.changer().ShowsPicturePerMonitor();
-  ui_->CheckBoxPerMonitor->setEnabled(perMonitor);
-  ui_->CheckBoxPerMonitor->setToolTip(
-      perMonitor ? QString()
-                 : QStringLiteral("このデスクトップはすべてのモニターに同じ画像を表示するため、"
-                                  "モニターごとに別の画像は選べません"));
+  OfferWhere(ui_->CheckBoxPerMonitor, core_.changer().ShowsPicturePerMonitor(),
+             QStringLiteral("このデスクトップはすべてのモニターに同じ画像を表示するため、"
+                            "モニターごとに別の画像は選べません"));
+  ui_->CheckBoxPauseOnBattery->setChecked(s.PauseOnBattery);
+  ui_->CheckBoxLockScreen->setChecked(s.LockScreen);
+  OfferWhere(ui_->CheckBoxLockScreen, core_.changer().SetsLockScreen(),
+             QStringLiteral("このデスクトップにはプログラムから設定できるロック画面の画像が"
+                            "ないため、選べません"));
   // A hand-edited file may set several timing flags (ChangeHr=1 added beside ChangeOS=1): the
   // button shown is the mode in force, the first true flag in the scheduler's order, so that
   // closing the dialog unchanged keeps it. The group stops excluding while it is filled, or a
@@ -127,6 +139,8 @@ void TFormAuto::ButtonCloseClick() {
   chosen.TO_H = ui_->SpinEditToH->value();
   chosen.TO_M = ui_->SpinEditToM->value();
   chosen.PerMonitor = ui_->CheckBoxPerMonitor->isChecked();
+  chosen.PauseOnBattery = ui_->CheckBoxPauseOnBattery->isChecked();
+  chosen.LockScreen = ui_->CheckBoxLockScreen->isChecked();
   core_.ApplyOrderAndTiming(chosen);
   // No group chosen yet: the one shown in the list. With an empty list there is none to take
   // and the rotation stays as it is.

@@ -177,6 +177,78 @@ TEST_F(AppCoreTest, AtStartModeChangesOnceAndTicksDoNothing) {
   EXPECT_EQ(changer.times.size(), 1u);
 }
 
+// A power source the test plugs in and out.
+class SwitchedPower final : public PowerSource {
+ public:
+  bool OnBattery() const override { return onBattery; }
+  bool onBattery = false;
+};
+
+// With PauseOnBattery, hourly from 09:30, on battery until 11:30 with 次画像 at 10:30: the
+// timed changes of 10:00 and 11:00 do not come, nor later as a burst (the schedule moved on
+// meanwhile); the one asked for by hand does. Without the option or a power source, as ever.
+TEST_F(AppCoreTest, OnBatteryTheTimedChangesWaitAndTheManualOnesCome) {
+  using Minutes = std::vector<std::pair<int, int>>;
+  struct Case {
+    const char* name;
+    bool option;
+    bool source;
+    Minutes changes;
+  };
+  const Minutes paused{{10, 30}, {12, 0}}, asEver{{10, 0}, {10, 30}, {11, 0}, {12, 0}};
+  const Case cases[] = {
+      {"on battery", true, true, paused},
+      {"option off", false, true, asEver},
+      {"no power source", true, false, asEver},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    changer.times.clear();
+    SwitchedPower power;
+    power.onBattery = true;
+    AppCore fresh(clock, random, box, changer, widgets);
+    fresh.LoadConfiguration(dir.folder(), "tapestra.ini");
+    if (c.source) fresh.SetPowerSource(&power);
+    fresh.settings().PauseOnBattery = c.option;
+    fresh.settings().RB_OS = false;
+    fresh.settings().RB_Hr = true;
+    fresh.Pictures() = {"A", "B"};
+    fresh.menu().PM_Auto = true;
+    clock.set(At(2021, 1, 4, 9, 30));
+    fresh.StartSchedule();
+    const auto tickUntil = [&](TDateTime end) {
+      while (clock.now() < end) {
+        clock.advanceSeconds(0.5);
+        fresh.Timer1Timer();
+      }
+    };
+    tickUntil(At(2021, 1, 4, 10, 30));
+    fresh.PM_NextClick();
+    tickUntil(At(2021, 1, 4, 11, 30));
+    power.onBattery = false;
+    tickUntil(At(2021, 1, 4, 12, 30));
+    EXPECT_EQ(changeMinutes(), c.changes);
+    EXPECT_NEAR(fresh.NextChangeTime(), At(2021, 1, 4, 13, 0), 1e-6);
+  }
+}
+
+// The start-up changes (at start; a daily time already passed) are timed changes too.
+TEST_F(AppCoreTest, OnBatteryTheStartUpChangeWaits) {
+  SwitchedPower power;
+  core.SetPowerSource(&power);
+  core.settings().PauseOnBattery = true;
+  for (const TimingMode mode : {TimingMode::None, TimingMode::Daily}) {
+    for (const bool onBattery : {true, false}) {
+      SCOPED_TRACE(std::string(mode == TimingMode::None ? "at start" : "daily") +
+                   (onBattery ? ", on battery" : ", on mains"));
+      changer.times.clear();
+      power.onBattery = onBattery;
+      startAuto(mode, At(2021, 1, 4, 13, 0));  // the daily 12:00 has passed
+      EXPECT_EQ(changer.times.size(), onBattery ? 0u : 1u);
+    }
+  }
+}
+
 TEST_F(AppCoreTest, AutoChangeOffNeverChanges) {
   core.settings().RB_Hr = true;
   core.Pictures() = {"/p.jpg"};

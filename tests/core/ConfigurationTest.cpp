@@ -162,6 +162,7 @@ TEST(Writers, WriteTheirKeysInOrderAndReadBack) {
   s.RB_Seq = false;
   s.IntH = 168;
   s.PerMonitor = true;
+  s.PauseOnBattery = true;
   s.ResizeMode = TResizeMode::rmMitchell;
   s.WallpaperStyleNo = 6;
   s.ClockFontName = "IPAGothic";
@@ -182,7 +183,8 @@ TEST(Writers, WriteTheirKeysInOrderAndReadBack) {
   EXPECT_NE(
       text.find("[Auto]\nCategory=\nSequential=0\nRandom=1\nShuffle=0\nChangeHr=0\nChangeOS=1\n"),
       std::string::npos);
-  EXPECT_NE(text.find("OmitToM=0\nPerMonitor=1\n[Settings]\nResizeMode=Mitchell\n"
+  EXPECT_NE(text.find("OmitToM=0\nPerMonitor=1\nPauseOnBattery=1\nLockScreen=0\n[Settings]\n"
+                      "ResizeMode=Mitchell\n"
                       "WallpaperStyleNo=6\nBackgroundSingle=1\n"),
             std::string::npos);
   EXPECT_NE(text.find("ClockFontStrikeOut=0\nClockFontColor=0\n"), std::string::npos);
@@ -192,6 +194,8 @@ TEST(Writers, WriteTheirKeysInOrderAndReadBack) {
   EXPECT_EQ(l.s.CurrentPictures, s.CurrentPictures);
   EXPECT_EQ(l.s.IntH, 168);
   EXPECT_TRUE(l.s.PerMonitor);
+  EXPECT_TRUE(l.s.PauseOnBattery);
+  EXPECT_FALSE(l.s.LockScreen);
   EXPECT_EQ(l.s.ResizeMode, TResizeMode::rmMitchell);
   EXPECT_EQ(l.s.WallPaperStyle, 0);
   EXPECT_EQ(l.s.ClockFontName, "IPAGothic");

@@ -52,8 +52,10 @@ class RecordingChanger final : public WallpaperChanger {
     return ChangeResult::Changed;
   }
   bool ShowsPicturePerMonitor() override { return picturePerMonitor; }
+  bool SetsLockScreen() override { return setsLockScreen; }
   std::vector<std::string> shown;
   bool picturePerMonitor = true;
+  bool setsLockScreen = true;
 };
 
 inline TDateTime At(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {

@@ -179,6 +179,51 @@ TEST_F(AutoDialogTest, FormShowFillsTheControlsFromTheModel) {
   EXPECT_EQ(db.currentCategoryRow(), 0);
 }
 
+// The two boxes below the timing show the model and hand the dialog's values to it on closing.
+TEST_F(AutoDialogTest, BatteryAndLockScreenBoxesShowAndStoreTheirSettings) {
+  makePics();
+  addGroup("A", 1);
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    core.settings().Category = "A";
+    core.settings().PauseOnBattery = on;
+    core.settings().LockScreen = !on;
+    makeAuto();
+    form->show();
+    auto* battery = control<QCheckBox>("CheckBoxPauseOnBattery");
+    auto* lock = control<QCheckBox>("CheckBoxLockScreen");
+    EXPECT_EQ(battery->isChecked(), on);
+    EXPECT_EQ(lock->isChecked(), !on);
+    battery->setChecked(!on);
+    lock->setChecked(on);
+    close();
+    EXPECT_EQ(core.settings().PauseOnBattery, !on);
+    EXPECT_EQ(core.settings().LockScreen, on);
+    EXPECT_EQ(ini().readBool("Auto", "PauseOnBattery", on), !on);
+    EXPECT_EQ(ini().readBool("Auto", "LockScreen", !on), on);
+  }
+}
+
+// A desktop without a lock-screen picture of its own to set: the box cannot be changed and says
+// why; the choice stays stored for a desktop that has one.
+TEST_F(AutoDialogTest, LockScreenIsDisabledWhereTheDesktopHasNoneToSet) {
+  makePics();
+  addGroup("A", 1);
+  core.settings().Category = "A";
+  core.settings().LockScreen = true;
+  makeAuto();
+  auto* box = control<QCheckBox>("CheckBoxLockScreen");
+  for (const bool sets : {false, true}) {
+    changer.setsLockScreen = sets;
+    form->show();
+    EXPECT_EQ(box->isEnabled(), sets);
+    EXPECT_EQ(box->toolTip().contains(QStringLiteral("ロック画面")), !sets);
+    EXPECT_TRUE(box->isChecked());
+    close();
+    EXPECT_TRUE(core.settings().LockScreen);
+  }
+}
+
 // A desktop that shows one picture everywhere: the box cannot be changed and says why; the
 // choice stays stored for a desktop that can.
 TEST_F(AutoDialogTest, PerMonitorIsDisabledWhereTheDesktopShowsOnePicture) {

@@ -32,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::EnsureGuiApp;
+using test::FakeCommand;
 using test::ReadFile;
 using test::ScopedEnv;
 using test::TempDir;
@@ -310,43 +311,6 @@ TEST(GnomeFamily, MissingSchemaGivesNoBackend) {
   }
   EXPECT_EQ(CreateGnomeDesktop(DesktopKind::Mate), nullptr);
 }
-
-// Puts an executable stand-in for a desktop command first on PATH; it appends its
-// arguments, one per line, and a blank line per call to <dir>/log.
-class FakeCommand {
- public:
-  FakeCommand(const std::string& name, const std::string& output)
-      : path_("PATH", (dir_.path().string() + ":" + std::getenv("PATH")).c_str()) {
-    const fs::path script = dir_.path() / name;
-    std::ofstream(script) << "#!/bin/sh\n"
-                             "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '"
-                          << log().string()
-                          << "'\n"
-                             "echo >> '"
-                          << log().string() << "'\nprintf '%s' '" << output << "'\n";
-    fs::permissions(script, fs::perms::owner_all);
-  }
-  fs::path log() const { return dir_.path() / "log"; }
-  // The calls so far, each as its arguments joined by spaces.
-  std::vector<std::string> calls() const {
-    std::vector<std::string> out;
-    std::istringstream in(ReadFile(log()));
-    std::string line, call;
-    while (std::getline(in, line)) {
-      if (line.empty()) {
-        out.push_back(call);
-        call.clear();
-      } else {
-        call += (call.empty() ? "" : " ") + line;
-      }
-    }
-    return out;
-  }
-
- private:
-  TempDir dir_;
-  ScopedEnv path_;
-};
 
 TEST(XfceDesktop, SetsTheBackdropThroughXfconfQuery) {
   // No X display: one monitor "0" and one workspace.

@@ -322,6 +322,50 @@ TEST(Kde, EachDesktopTakesTheWallpaperOfItsScreen) {
   EXPECT_NE(script.find("s[2] == '' ? 'org.kde.color' : 'org.kde.image'"), std::string::npos);
 }
 
+// The screen locker's settings written into kscreenlockerrc as kwriteconfig writes them: the
+// key's line replaced in its own group (not in a group of the same name nested elsewhere), a
+// missing key added at its group's end, a missing group at the file's end, the rest untouched.
+TEST(Kde, LockScreenSettingsGoIntoTheirGroupsAndLeaveTheRestAlone) {
+  const std::vector<KConfigEntry> lock =
+      KdeLockScreenSettings("file:///p/%E5%A3%81.bmp", Placement::Fit, MakeColor(255, 0, 51));
+  EXPECT_EQ(KwriteconfigArgs("kscreenlockerrc", lock[1]),
+            (std::vector<std::string>{"--file", "kscreenlockerrc", "--group", "Greeter", "--group",
+                                      "Wallpaper", "--group", "org.kde.image", "--group", "General",
+                                      "--key", "Image", "file:///p/%E5%A3%81.bmp"}));
+  const std::string written =
+      "[Greeter]\nWallpaperPlugin=org.kde.image\n\n"
+      "[Greeter][Wallpaper][org.kde.image][General]\n"
+      "Image=file:///p/%E5%A3%81.bmp\nFillMode=1\nColor=#ff0033\n";
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"no file yet", "", written},
+      {"an earlier picture, other keys and groups",
+       "[Daemon]\nTimeout=5\n\n[Greeter]\nTheme=breeze\nWallpaperPlugin=org.kde.color\n\n"
+       "[Greeter][Wallpaper][org.kde.image][General]\nImage[$e]=file:///old.jpg\n"
+       "PreviewImage=file:///old.jpg\n\n[Wallpaper][org.kde.image][General]\nImage=keep\n",
+       "[Daemon]\nTimeout=5\n\n[Greeter]\nTheme=breeze\nWallpaperPlugin=org.kde.image\n\n"
+       "[Greeter][Wallpaper][org.kde.image][General]\nImage=file:///p/%E5%A3%81.bmp\n"
+       "PreviewImage=file:///old.jpg\nFillMode=1\nColor=#ff0033\n\n"
+       "[Wallpaper][org.kde.image][General]\nImage=keep\n"},
+      {"no line break at the end, blanks around the equals sign",
+       "[Greeter]\nWallpaperPlugin = org.kde.color",
+       "[Greeter]\nWallpaperPlugin=org.kde.image\n\n[Greeter][Wallpaper][org.kde.image][General]\n"
+       "Image=file:///p/%E5%A3%81.bmp\nFillMode=1\nColor=#ff0033\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string once = KConfigWithEntries(c.before, lock);
+    EXPECT_EQ(once, c.after);
+    EXPECT_EQ(KConfigWithEntries(once, lock), once) << "a second change finds its lines";
+  }
+  // Values as KConfig reads them back.
+  EXPECT_EQ(KConfigWithEntries("", {{{"G"}, "K", " a\\b\nc "}}), "[G]\nK=\\sa\\\\b\\nc\\s\n");
+}
+
 TEST(Lxqt, EveryPictureCoversTheDesktopAndIsShownAsItIs) {
   EXPECT_EQ(
       PcmanfmQtArgs("/p/壁 紙.bmp"),

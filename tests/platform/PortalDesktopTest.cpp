@@ -9,21 +9,22 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QProcess>
-#include <QThread>
 #include <deque>
 #include <mutex>
 
 #include "platform/desktop/DesktopBackends.h"
 #include "support/DesktopTestSupport.h"
+#include "support/PrivateBus.h"
 #include "support/TempDir.h"
 
 namespace tapestra {
 namespace {
 
 using test::EnsureGuiApp;
+using test::PrivateBus;
 using test::ProcessEventsUntil;
 using test::ScopedEnv;
+using test::StandInService;
 using test::TempDir;
 
 enum class Answer { Granted, Cancelled, Never };
@@ -89,40 +90,20 @@ class FakeWallpaperPortal : public QDBusVirtualObject {
 class PortalDesktopTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    bus_ = new QProcess;
-    bus_->start(QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                 QStringLiteral("--print-address=1")});
-    if (!bus_->waitForStarted(5000)) return;
-    for (int i = 0; i < 100 && !bus_->canReadLine(); ++i) bus_->waitForReadyRead(100);
-    const QByteArray address = bus_->readLine().trimmed();
-    if (address.isEmpty()) return;
-    address_ = new ScopedEnv("DBUS_SESSION_BUS_ADDRESS", address.constData());
+    bus_ = new PrivateBus({QStringLiteral("--session")});
+    if (bus_->address().isEmpty()) return;
+    address_ = new ScopedEnv("DBUS_SESSION_BUS_ADDRESS", bus_->address().constData());
     EnsureGuiApp();
-    thread_ = new QThread;
-    thread_->start();
     portal_ = new FakeWallpaperPortal;
-    portal_->moveToThread(thread_);
-    QDBusConnection connection =
-        QDBusConnection::connectToBus(QString::fromLatin1(address), QStringLiteral("portal"));
-    serving_ = connection.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                portal_) &&
-               connection.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    service_ = new StandInService(bus_->address(), QStringLiteral("org.freedesktop.portal.Desktop"),
+                                  QStringLiteral("/org/freedesktop/portal/desktop"), portal_);
+    serving_ = service_->join();
   }
   static void TearDownTestSuite() {
-    QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
-    if (thread_ != nullptr) {
-      thread_->quit();
-      thread_->wait();
-    }
+    delete service_;
     delete portal_;
-    delete thread_;
-    if (bus_->state() != QProcess::NotRunning) {
-      bus_->kill();
-      bus_->waitForFinished(5000);
-    }
-    delete bus_;
     delete address_;
+    delete bus_;
   }
 
   void SetUp() override {
@@ -140,9 +121,9 @@ class PortalDesktopTest : public ::testing::Test {
     return *desktop_;
   }
 
-  static inline QProcess* bus_ = nullptr;
+  static inline PrivateBus* bus_ = nullptr;
   static inline ScopedEnv* address_ = nullptr;
-  static inline QThread* thread_ = nullptr;
+  static inline StandInService* service_ = nullptr;
   static inline FakeWallpaperPortal* portal_ = nullptr;
   static inline bool serving_ = false;
   std::unique_ptr<Desktop> desktop_;
@@ -176,6 +157,27 @@ TEST_F(PortalDesktopTest, HandsThePrimaryMonitorsPictureToThePortal) {
     EXPECT_EQ(options.value(QStringLiteral("show-preview")), QVariant(false));
     EXPECT_EQ(options.value(QStringLiteral("set-on")), QVariant(QStringLiteral("background")));
   }
+}
+
+// The lock screen too, while it is wanted: the same request sets both.
+TEST_F(PortalDesktopTest, SetsTheLockScreenInTheSameRequestWhileWanted) {
+  TempDir dir;
+  const std::string photo = dir.write("a.jpg", "jpeg").string();
+  Desktop& portal = desktop();
+  EXPECT_TRUE(portal.setsLockScreen());
+  bool wanted = true;
+  portal.setLockScreenWanted([&wanted] { return wanted; });
+  ASSERT_TRUE(portal.setWallpaper(photo));
+  wanted = false;
+  ASSERT_TRUE(portal.setWallpaper(photo));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return portal_->calls().size() == 2; }));
+  std::vector<QString> setOn;
+  for (const QDBusMessage& call : portal_->calls()) {
+    setOn.push_back(qdbus_cast<QVariantMap>(call.arguments().value(2))
+                        .value(QStringLiteral("set-on"))
+                        .toString());
+  }
+  EXPECT_EQ(setOn, (std::vector<QString>{QStringLiteral("both"), QStringLiteral("background")}));
 }
 
 // The reply to the call is only the request's handle: granted, cancelled or unanswered is known

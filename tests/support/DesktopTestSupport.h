@@ -1,13 +1,19 @@
 #pragma once
-// What the desktop backends' tests share: an environment variable set for one test, and the
-// application object Qt's screens, D-Bus and socket notifiers need.
+// What the desktop backends' tests share: an environment variable set for one test, the
+// application object Qt's screens, D-Bus and socket notifiers need, and stand-in commands.
 
 #include <QGuiApplication>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "support/TempDir.h"
 
 namespace tapestra::test {
 
@@ -57,5 +63,42 @@ bool ProcessEventsUntil(Done done) {
   }
   return done();
 }
+
+// Puts an executable stand-in for a desktop command first on PATH; it appends its
+// arguments, one per line, and a blank line per call to <dir>/log.
+class FakeCommand {
+ public:
+  FakeCommand(const std::string& name, const std::string& output)
+      : path_("PATH", (dir_.path().string() + ":" + std::getenv("PATH")).c_str()) {
+    const std::filesystem::path script = dir_.path() / name;
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '"
+                          << log().string()
+                          << "'\n"
+                             "echo >> '"
+                          << log().string() << "'\nprintf '%s' '" << output << "'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  }
+  std::filesystem::path log() const { return dir_.path() / "log"; }
+  // The calls so far, each as its arguments joined by spaces.
+  std::vector<std::string> calls() const {
+    std::vector<std::string> out;
+    std::istringstream in(ReadFile(log()));
+    std::string line, call;
+    while (std::getline(in, line)) {
+      if (line.empty()) {
+        out.push_back(call);
+        call.clear();
+      } else {
+        call += (call.empty() ? "" : " ") + line;
+      }
+    }
+    return out;
+  }
+
+ private:
+  TempDir dir_;
+  ScopedEnv path_;
+};
 
 }  // namespace tapestra::test

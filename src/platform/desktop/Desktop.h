@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Colour.h"
@@ -52,6 +53,12 @@ class Desktop {
   // False where the desktop shows one picture on every monitor whatever it is given (the
   // portal, Windows before its per-monitor interface): a picture per monitor has no sense there.
   virtual bool showsPicturePerMonitor() const { return true; }
+  // True where the desktop keeps a picture for its lock screen that it lets a program set
+  // (GNOME, KDE Plasma, the Wallpaper portal).
+  virtual bool setsLockScreen() const { return false; }
+  // Asked at each wallpaper handed over: while it says yes (and setsLockScreen), the lock screen
+  // takes the same picture, placement and colour once the desktop took it. Unset: never.
+  void setLockScreenWanted(std::function<bool()> wanted) { lockScreenWanted_ = std::move(wanted); }
 
   // Stores the placement for the next setWallpaper; false when it could not be stored.
   virtual bool setPlacement(int wallpaperStyle, int tileWallpaper, int originX, int originY) = 0;
@@ -82,12 +89,14 @@ class Desktop {
   bool refuse(std::string kind, std::string message);
   // refuse for an answer that came after the call returned: handed to the late handler.
   void refuseLate(std::string kind, std::string message);
+  bool lockScreenWanted() const { return lockScreenWanted_ && lockScreenWanted_(); }
 
  private:
   std::optional<std::vector<Monitor>> monitors_;
   DesktopRefusal refusal_;
   std::vector<std::string> toldKinds_;
   std::function<void(const DesktopRefusal&)> lateRefusal_;
+  std::function<bool()> lockScreenWanted_;
 };
 
 // The backend for the running desktop (XDG_CURRENT_DESKTOP, D-Bus names, X11 properties),

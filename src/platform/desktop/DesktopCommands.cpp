@@ -459,6 +459,117 @@ std::string KdeMonitorWallpaperScript(const std::vector<MonitorWallpaper>& wallp
              "  }\n");
 }
 
+namespace {
+
+const std::vector<std::string> kLockScreenImageGroup{"Greeter", "Wallpaper", "org.kde.image",
+                                                     "General"};
+
+// As KConfig writes a value: backslashes and line breaks escaped, blanks at either end kept.
+std::string KConfigValue(std::string_view value) {
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == ' ' && (i == 0 || i + 1 == value.size())) {
+      out += "\\s";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string_view Trimmed(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+}
+
+bool IsGroupHeader(std::string_view line) {
+  return Trimmed(line).starts_with('[');
+}
+
+// The key of an entry line ("Key=…", "Key[$e]=…", " Key = …"); empty for any other line.
+std::string_view EntryKey(std::string_view line) {
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos || IsGroupHeader(line)) return {};
+  std::string_view key = Trimmed(line.substr(0, equals));
+  if (const std::size_t options = key.find('['); options != std::string_view::npos) {
+    key = Trimmed(key.substr(0, options));
+  }
+  return key;
+}
+
+}  // namespace
+
+std::vector<KConfigEntry> KdeLockScreenSettings(const std::string& imageUri, Placement placement,
+                                                TColor color) {
+  return {{{"Greeter"}, "WallpaperPlugin", "org.kde.image"},
+          {kLockScreenImageGroup, "Image", imageUri},
+          {kLockScreenImageGroup, "FillMode", std::to_string(KdeFillMode(placement))},
+          KdeLockScreenColour(color)};
+}
+
+KConfigEntry KdeLockScreenColour(TColor color) {
+  return {kLockScreenImageGroup, "Color", ColourHex(color)};
+}
+
+std::vector<std::string> KwriteconfigArgs(const std::string& file, const KConfigEntry& entry) {
+  std::vector<std::string> args{"--file", file};
+  for (const std::string& group : entry.groups) {
+    args.push_back("--group");
+    args.push_back(group);
+  }
+  args.push_back("--key");
+  args.push_back(entry.key);
+  args.push_back(entry.value);
+  return args;
+}
+
+std::string KConfigWithEntries(std::string_view text, const std::vector<KConfigEntry>& entries) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  for (const KConfigEntry& entry : entries) {
+    std::string header;
+    for (const std::string& group : entry.groups) header += "[" + group + "]";
+    const std::string line = entry.key + "=" + KConfigValue(entry.value);
+    const auto group = std::find_if(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return Trimmed(l) == header; });
+    if (group == lines.end()) {
+      if (!lines.empty() && !Trimmed(lines.back()).empty()) lines.emplace_back();
+      lines.push_back(header);
+      lines.push_back(line);
+      continue;
+    }
+    const auto end =
+        std::find_if(group + 1, lines.end(), [](const std::string& l) { return IsGroupHeader(l); });
+    bool set = false;
+    auto last = group;  // the group's last line that is not blank
+    for (auto it = group + 1; it != end; ++it) {
+      if (EntryKey(*it) == entry.key) {
+        *it = line;
+        set = true;
+      }
+      if (!Trimmed(*it).empty()) last = it;
+    }
+    if (!set) lines.insert(last + 1, line);
+  }
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
 DesktopPicturePlan PlanDesktopPicture(Placement placement, int pictureWidth, int pictureHeight,
                                       const std::vector<Rect>& monitors, ScreenSize screen) {
   DesktopPicturePlan plan;

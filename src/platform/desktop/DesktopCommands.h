@@ -146,6 +146,27 @@ std::string KdeClearScript(TColor color);
 // corner: file URIs in the shares' file fields, an empty one for the plain colour.
 std::string KdeMonitorWallpaperScript(const std::vector<MonitorWallpaper>& wallpapers);
 
+// One entry of a KDE configuration file: the nested groups it stands in, its key and value.
+struct KConfigEntry {
+  std::vector<std::string> groups;
+  std::string key;
+  std::string value;
+  friend bool operator==(const KConfigEntry&, const KConfigEntry&) = default;
+};
+// What Plasma's screen locker (kscreenlockerrc) is given to show a picture: the picture
+// plugin, and the picture (a file URI) with its fill mode and colour.
+std::vector<KConfigEntry> KdeLockScreenSettings(const std::string& imageUri, Placement placement,
+                                                TColor color);
+// The lock screen's colour alone, for a new background colour.
+KConfigEntry KdeLockScreenColour(TColor color);
+// kwriteconfig5/6 arguments that set the entry in the file (a name under the user's
+// configuration folder).
+std::vector<std::string> KwriteconfigArgs(const std::string& file, const KConfigEntry& entry);
+// A KDE configuration file's text with the entries set as kwriteconfig sets them: the key's
+// line in its group replaced, or added at the group's end, the group added at the file's end
+// where it is missing; every other line kept as it was.
+std::string KConfigWithEntries(std::string_view text, const std::vector<KConfigEntry>& entries);
+
 // pcmanfm-qt is given a picture that covers its desktop exactly, with the placement and the
 // colour drawn in: some versions ignore its "zoom" mode, some keep no mode across a restart
 // (only the file), and pcmanfm-qt takes no colour from outside; a picture of the desktop's

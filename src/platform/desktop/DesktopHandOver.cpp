@@ -15,6 +15,7 @@ namespace {
 
 constexpr char kComposedStem[] = "_WallPaper";
 constexpr char kCopyPrefix[] = "_WallPaper-";
+constexpr char kLockScreenPrefix[] = "_LockScreen-";
 
 bool AllOf(std::string_view text, bool (*is)(char)) {
   return std::all_of(text.begin(), text.end(), is);
@@ -59,9 +60,9 @@ bool IsComposed(const fs::path& p) {
 }
 
 // A link (or copy) of the composed file under a fresh name; empty when neither can be made.
-fs::path FreshCopy(const fs::path& original) {
+fs::path FreshCopy(const fs::path& original, const char* prefix) {
   std::error_code ec;
-  const fs::path fresh = FreshPictureName(original.parent_path(), kCopyPrefix);
+  const fs::path fresh = FreshPictureName(original.parent_path(), prefix);
   fs::create_hard_link(original, fresh, ec);
   if (ec) {
     ec.clear();
@@ -71,16 +72,16 @@ fs::path FreshCopy(const fs::path& original) {
   return fresh;
 }
 
-}  // namespace
-
-std::vector<std::string> HandOverPaths(const std::vector<std::string>& paths) {
+std::vector<std::string> HandOverPathsAs(const std::vector<std::string>& paths,
+                                         const char* prefix) {
   std::vector<std::string> out;
   std::vector<fs::path> fresh;
   for (const std::string& path : paths) {
     const fs::path original = Utf8Path(path);
     std::error_code ec;
     fs::path copy;
-    if (IsComposed(original) && fs::is_regular_file(original, ec)) copy = FreshCopy(original);
+    if (IsComposed(original) && fs::is_regular_file(original, ec))
+      copy = FreshCopy(original, prefix);
     if (copy.empty()) {
       out.push_back(path);
     } else {
@@ -93,9 +94,19 @@ std::vector<std::string> HandOverPaths(const std::vector<std::string>& paths) {
   for (const fs::path& copy : fresh) {
     if (std::find(folders.begin(), folders.end(), copy.parent_path()) != folders.end()) continue;
     folders.push_back(copy.parent_path());
-    RemovePicturesOfPrefix(copy.parent_path(), kCopyPrefix, fresh);
+    RemovePicturesOfPrefix(copy.parent_path(), prefix, fresh);
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<std::string> HandOverPaths(const std::vector<std::string>& paths) {
+  return HandOverPathsAs(paths, kCopyPrefix);
+}
+
+std::string LockScreenPath(const std::string& path) {
+  return HandOverPathsAs({path}, kLockScreenPrefix).front();
 }
 
 fs::path FreshPictureName(const fs::path& folder, const std::string& prefix) {

@@ -23,6 +23,10 @@ ComposedName ClassifyComposedName(std::string_view name, std::string_view stem,
                                   std::string_view extension);
 // The same for the pictures of one change: the fresh copies of all of them stay.
 std::vector<std::string> HandOverPaths(const std::vector<std::string>& paths);
+// The same for the lock screen, whose copies ("_LockScreen-<n>.bmp") are its own: the desktop's
+// next copy does not take the lock screen's picture away, also once the lock screen no longer
+// follows the wallpaper.
+std::string LockScreenPath(const std::string& path);
 
 // Every picture we hand to a desktop under a fresh name is named so: in folder, the prefix, the
 // milliseconds since the epoch (new across restarts too; a name already taken steps on) and

@@ -1,5 +1,5 @@
 // The Windows system layer on Windows paths with Japanese names: the data folder, atomic file
-// replacement, whole-file reads and the named mutex.
+// replacement, whole-file reads and the named mutex; the power source and its broadcasts.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,6 +15,7 @@
 #include "platform/system/Utf8Path.h"
 #include "platform/system/win/NamedMutex.h"
 #include "platform/system/win/PipeChannel.h"
+#include "platform/system/win/PowerBroadcast.h"
 #include "platform/system/win/SessionEndWindow.h"
 #include "platform/system/win/WideText.h"
 #include "support/TempDir.h"
@@ -257,6 +258,34 @@ TEST(StartProgramTest, ArgumentsArriveWholeAndTheEndIsSeen) {
   std::string why;
   EXPECT_EQ(StartProgram({"no-such-program-here.exe"}, false, &why), nullptr);
   EXPECT_FALSE(why.empty());
+}
+
+// The state read at the start and again at each power broadcast, which reaches the source's
+// window as any top-level window's (a message-only window would never hear it).
+TEST(PowerSourceTest, ReadsTheStatusAgainAtEachPowerBroadcast) {
+  BYTE status = 1;
+  WindowsPowerSource power([&status] { return status; });
+  EXPECT_FALSE(power.OnBattery());
+  ASSERT_NE(power.window(), nullptr);
+  struct Step {
+    BYTE status;
+    bool onBattery;
+  };
+  // Off the mains; back on; the system not knowing counts as the mains.
+  for (const Step step : {Step{0, true}, Step{1, false}, Step{0, true}, Step{255, false}}) {
+    status = step.status;
+    EXPECT_NE(power.OnBattery(), step.onBattery) << "read before the broadcast";
+    ASSERT_TRUE(PostMessageW(HWND_BROADCAST, WM_POWERBROADCAST, PBT_APMPOWERSTATUSCHANGE, 0));
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    EXPECT_EQ(power.OnBattery(), step.onBattery) << int{step.status};
+  }
+}
+
+TEST(PowerSourceTest, TheSystemsAnswerIsOneOfItsKnownValues) {
+  const BYTE status = WindowsPowerSource::SystemAcLineStatus();
+  EXPECT_TRUE(status == 0 || status == 1 || status == 255) << int{status};
+  EXPECT_NE(CreateSystemPowerSource(), nullptr);
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ class PortalDesktop : public SessionDesktop {
 
   // The portal takes one picture for every monitor.
   bool showsPicturePerMonitor() const override { return false; }
+  // The same request sets the lock screen's picture too, where the desktop has a lock screen.
+  bool setsLockScreen() const override { return true; }
 
   bool setWallpaper(const std::string& path) override {
     const std::optional<std::string> handed = HandOverFile(path);
@@ -59,9 +61,11 @@ class PortalDesktop : public SessionDesktop {
         bus, PortalRequest::HandlePath(bus, token), answerTimeoutMs_,
         [this](PortalOutcome outcome, const QString& detail) { heard(outcome, detail); },
         &pending_);
-    const QVariantMap options{{QStringLiteral("handle_token"), token},
-                              {QStringLiteral("show-preview"), false},
-                              {QStringLiteral("set-on"), QStringLiteral("background")}};
+    const QVariantMap options{
+        {QStringLiteral("handle_token"), token},
+        {QStringLiteral("show-preview"), false},
+        {QStringLiteral("set-on"),
+         lockScreenWanted() ? QStringLiteral("both") : QStringLiteral("background")}};
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
                                                        QStringLiteral("SetWallpaperURI"));
     call.setArguments({QString(), QString::fromStdString(uri), options});
