@@ -15,12 +15,12 @@ cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 
 # A short libFuzzer run of every parser of outside data (INI, BMP, any picture file, Exif,
-# the request line a later start sends, HEIF and AVIF, JPEG XL, WebP).
+# the request line a later start sends, HEIF and AVIF, JPEG XL, WebP, the monitors given to
+# tapestra-compose, a kscreenlockerrc, sway's output list and the header of its messages).
 if [ "${TAPESTRA_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
   fuzzers="fuzz_ini_file fuzz_bmp_reader fuzz_load_picture fuzz_hands_data fuzz_exif
-    fuzz_remote_request fuzz_heif_reader fuzz_jxl_reader fuzz_webp"
-  # sway's answers: its output list and the header of each message.
-  fuzzers="$fuzzers fuzz_sway_outputs fuzz_sway_ipc_header"
+    fuzz_remote_request fuzz_heif_reader fuzz_jxl_reader fuzz_webp fuzz_monitor_spec
+    fuzz_kconfig fuzz_sway_outputs fuzz_sway_ipc_header"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTAPESTRA_FUZZ=ON -DTAPESTRA_BUILD_BENCH=OFF
   # shellcheck disable=SC2086
