@@ -111,8 +111,8 @@ std::optional<PreparedChange> PrepareChange(const ChangeKey& key, const Settings
   WallpaperComposer composer(own, desktop);
   composer.setFastPipeline(key.fastPipeline);
   composer.setCancel(cancel);
-  const bool made =
-      key.perMonitor ? composer.ChangeWallpapers(key.files) : composer.ChangeWallpaper(key.files[0]);
+  const bool made = key.perMonitor ? composer.ChangeWallpapers(key.files)
+                                   : composer.ChangeWallpaper(key.files[0]);
   const bool cancelled = cancel != nullptr && cancel->load();
   if (!made || cancelled || composer.LastPictureUndecodable()) {
     RemoveFolder(folder);
