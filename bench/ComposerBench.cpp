@@ -4,6 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -164,8 +168,12 @@ double StatusMb(const char* field) {
   }
   return 0;
 }
-// Starts the peak (VmHWM) over from what is resident now; Linux only.
+// Starts the peak (VmHWM) over from what is resident now, freed memory given back first so
+// that work reusing it is counted; Linux only.
 void ResetPeakMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
@@ -182,8 +190,8 @@ void BM_PrepareNextChange(benchmark::State& state) {
   double added = 0;
   for (auto _ : state) {
     ChangePreparer preparer(folder + "/_Prepared");
-    const double before = StatusMb("VmRSS:");
     ResetPeakMemory();
+    const double before = StatusMb("VmRSS:");
     preparer.Prepare(key, settings);
     preparer.WaitUntilIdle();
     added = std::max(added, StatusMb("VmHWM:") - before);

@@ -105,7 +105,9 @@ TEST(ChangePreparation, ShowsWhatTheChangeMadeAtOnceShows) {
        [](const Pictures& p) { return std::vector<std::string>{p.wide()}; }},
       {"the file itself, dark colour", 0, ChangeSetup::Dark, one, false, photo},
       {"a picture per monitor", 6, ChangeSetup::Single, two, true,
-       [](const Pictures& p) { return std::vector<std::string>{p.photo(), p.wide()}; }},
+       [](const Pictures& p) {
+         return std::vector<std::string>{p.photo(), p.wide()};
+       }},
   };
   for (const ChangeSetup& s : setups) {
     SCOPED_TRACE(s.name);
@@ -178,7 +180,10 @@ TEST_F(ChangePreparerTest, AnythingThatShapesTheChangeDropsIt) {
        [](auto& t) { t.settings.BackgroundSingle = !(t.settings.BackgroundBright = false); }},
       {"background colour", [](auto& t) { t.settings.BackgroundColor = 0xFF; },
        [](auto& t) { t.settings.BackgroundColor = 0; }},
-      {"monitors", [](auto& t) { t.desktop.setScreenSize({1024, 768}); },
+      {"monitors",
+       [](auto& t) {
+         t.desktop.setScreenSize({1024, 768});
+       },
        [](auto& t) { t.desktop.setMonitors({MonitorOf("A=1280x800", true)}); }},
       {"picture rewritten",
        [](auto& t) {
