@@ -177,25 +177,30 @@ void ResetPeakMemory() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// The photograph as the next change on a 1280 × 800 screen in style 6.
+struct NextPhotograph {
+  std::string photo = PhotographFile();
+  std::string folder = std::filesystem::path(photo).parent_path().string();
+  Settings settings = Style6Settings(photo);
+  RecordingDesktop desktop{ScreenSize{1280, 800}};
+  WallpaperComposer composer{settings, desktop};
+  ChangeKey key = composer.KeyFor({photo}, false);
+};
+
 // The next change made ready as the tray program makes it after a change: the photograph's
 // blurred-margin wallpaper for a 1280 × 800 screen on the preparing thread at the lowest
 // priority. `prepared_peak_MB` is what the preparation adds to the process at its peak.
 void BM_PrepareNextChange(benchmark::State& state) {
-  const std::string& photo = PhotographFile();
-  const std::string folder = std::filesystem::path(photo).parent_path().string();
-  Settings settings = Style6Settings(photo);
-  RecordingDesktop desktop({1280, 800});
-  WallpaperComposer composer(settings, desktop);
-  const ChangeKey key = composer.KeyFor({photo}, false);
+  NextPhotograph next;
   double added = 0;
   for (auto _ : state) {
-    ChangePreparer preparer(folder + "/_Prepared");
+    ChangePreparer preparer(next.folder + "/_Prepared");
     ResetPeakMemory();
     const double before = StatusMb("VmRSS:");
-    preparer.Prepare(key, settings);
+    preparer.Prepare(next.key, next.settings);
     preparer.WaitUntilIdle();
     added = std::max(added, StatusMb("VmHWM:") - before);
-    if (!preparer.Take(key)) state.SkipWithError("nothing prepared");
+    if (!preparer.Take(next.key)) state.SkipWithError("nothing prepared");
   }
   state.counters["prepared_peak_MB"] = added;
 }
@@ -204,21 +209,16 @@ BENCHMARK(BM_PrepareNextChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 // What is left of a change once it is prepared: the composition renamed into place and the
 // desktop's calls.
 void BM_ShowPreparedChange(benchmark::State& state) {
-  const std::string& photo = PhotographFile();
-  const std::string folder = std::filesystem::path(photo).parent_path().string();
-  Settings settings = Style6Settings(photo);
-  RecordingDesktop desktop({1280, 800});
-  WallpaperComposer composer(settings, desktop);
-  const ChangeKey key = composer.KeyFor({photo}, false);
+  NextPhotograph next;
   for (auto _ : state) {
     state.PauseTiming();
-    const auto prepared = PrepareChange(key, settings, folder + "/_Prepared/1");
+    const auto prepared = PrepareChange(next.key, next.settings, next.folder + "/_Prepared/1");
     state.ResumeTiming();
-    if (!prepared || composer.ShowPrepared(*prepared) != std::optional<bool>(true)) {
+    if (!prepared || next.composer.ShowPrepared(*prepared) != std::optional<bool>(true)) {
       state.SkipWithError("not shown");
     }
     DiscardPrepared(*prepared);
-    desktop.clearCalls();
+    next.desktop.clearCalls();
   }
 }
 BENCHMARK(BM_ShowPreparedChange)->Unit(benchmark::kMillisecond)->UseRealTime();
