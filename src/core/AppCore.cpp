@@ -9,6 +9,7 @@
 
 #include "core/Configuration.h"
 #include "core/Scheduler.h"
+#include "core/ScopeGuard.h"
 #include "platform/system/DataFolder.h"
 #include "platform/system/FileBytes.h"
 
@@ -451,15 +452,15 @@ void AppCore::MonitorsChanged() {
 }
 
 void AppCore::ShowCurrentAgain() {
-  if (!settings_.CurrentPicture.empty()) {
-    MonitorCount monitors;
-    if (PicturePerMonitor(monitors) && !settings_.CurrentPictures.empty()) {
-      NoteChange(changer_.ChangeWallpapers(settings_.CurrentPictures));
-    } else {
-      NoteChange(changer_.ChangeWallpaper(settings_.CurrentPicture));
-    }
+  // The look or the layout changed: after the change, the next one is made for them.
+  const ScopeGuard refresh([this] { RefreshPreparedChange(); });
+  if (settings_.CurrentPicture.empty()) return;
+  MonitorCount monitors;
+  if (PicturePerMonitor(monitors) && !settings_.CurrentPictures.empty()) {
+    NoteChange(changer_.ChangeWallpapers(settings_.CurrentPictures));
+  } else {
+    NoteChange(changer_.ChangeWallpaper(settings_.CurrentPicture));
   }
-  RefreshPreparedChange();
 }
 
 NextChange AppCore::NextStep() {
