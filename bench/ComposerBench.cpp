@@ -4,13 +4,19 @@
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "imaging/ChangePreparer.h"
 #include "imaging/Composer.h"
 #include "imaging/ComposerPipeline.h"
 #include "platform/desktop/RecordingDesktop.h"
@@ -152,6 +158,70 @@ void BM_DecodeAndSave(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DecodeAndSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Resident memory figures of this process in MB (0 where /proc does not tell them).
+double StatusMb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field) + 1) / 1024;
+  }
+  return 0;
+}
+// Starts the peak (VmHWM) over from what is resident now, freed memory given back first so
+// that work reusing it is counted; Linux only.
+void ResetPeakMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The photograph as the next change on a 1280 × 800 screen in style 6.
+struct NextPhotograph {
+  std::string photo = PhotographFile();
+  std::string folder = std::filesystem::path(photo).parent_path().string();
+  Settings settings = Style6Settings(photo);
+  RecordingDesktop desktop{ScreenSize{1280, 800}};
+  WallpaperComposer composer{settings, desktop};
+  ChangeKey key = composer.KeyFor({photo}, false);
+};
+
+// The next change made ready as the tray program makes it after a change: the photograph's
+// blurred-margin wallpaper for a 1280 × 800 screen on the preparing thread at the lowest
+// priority. `prepared_peak_MB` is what the preparation adds to the process at its peak.
+void BM_PrepareNextChange(benchmark::State& state) {
+  NextPhotograph next;
+  double added = 0;
+  for (auto _ : state) {
+    ChangePreparer preparer(next.folder + "/_Prepared");
+    ResetPeakMemory();
+    const double before = StatusMb("VmRSS:");
+    preparer.Prepare(next.key, next.settings);
+    preparer.WaitUntilIdle();
+    added = std::max(added, StatusMb("VmHWM:") - before);
+    if (!preparer.Take(next.key)) state.SkipWithError("nothing prepared");
+  }
+  state.counters["prepared_peak_MB"] = added;
+}
+BENCHMARK(BM_PrepareNextChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What is left of a change once it is prepared: the composition renamed into place and the
+// desktop's calls.
+void BM_ShowPreparedChange(benchmark::State& state) {
+  NextPhotograph next;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto prepared = PrepareChange(next.key, next.settings, next.folder + "/_Prepared/1");
+    state.ResumeTiming();
+    if (!prepared || next.composer.ShowPrepared(*prepared) != std::optional<bool>(true)) {
+      state.SkipWithError("not shown");
+    }
+    DiscardPrepared(*prepared);
+    next.desktop.clearCalls();
+  }
+}
+BENCHMARK(BM_ShowPreparedChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tapestra

@@ -18,6 +18,7 @@
 #include "core/ChangeHook.h"
 #include "core/DesktopWidgetsHub.h"
 #include "exif/UnitInfo.h"
+#include "imaging/ChangePreparer.h"
 #include "imaging/ColorAnalysis.h"
 #include "imaging/Composer.h"
 #include "library/LibraryOpen.h"
@@ -51,12 +52,19 @@ class ComposerChanger final : public WallpaperChanger {
  public:
   explicit ComposerChanger(Desktop& desktop) : desktop_(desktop) {}
   void bind(Settings& settings) {
+    settings_ = &settings;
     composer_ = std::make_unique<WallpaperComposer>(settings, desktop_);
     composer_->SweepLeftovers();
+    preparer_ = std::make_unique<ChangePreparer>(settings.INIPath + "_Prepared");
   }
   ChangeResult ChangeWallpaper(const std::string& fileName) override {
     if (composer_ == nullptr) return ChangeResult::Refused;
-    const ChangeResult result = composer_->ChangeWallpaperIfReadable(fileName);
+    ChangeResult result;
+    if (const auto shown = ShowPrepared({fileName}, false)) {
+      result = *shown;
+    } else {
+      result = composer_->ChangeWallpaperIfReadable(fileName);
+    }
     if (result == ChangeResult::Changed) took(fileName);
     return result;
   }
@@ -73,13 +81,23 @@ class ComposerChanger final : public WallpaperChanger {
   }
   ChangeResult ChangeWallpapers(const std::vector<std::string>& files) override {
     if (composer_ == nullptr) return ChangeResult::Refused;
-    if (!composer_->ChangeWallpapers(files)) {
+    const std::optional<ChangeResult> shown = ShowPrepared(files, true);
+    if (shown && *shown != ChangeResult::Changed) return *shown;
+    if (!shown && !composer_->ChangeWallpapers(files)) {
       return composer_->LastPictureUndecodable() ? ChangeResult::Unreadable : ChangeResult::Refused;
     }
     took(files[static_cast<std::size_t>(Monitors().primary) % files.size()]);
     return ChangeResult::Changed;
   }
   DesktopRefusal TakeRefusal() override { return desktop_.takeRefusal(); }
+  void PrepareChange(const NextChange& next) override {
+    if (preparer_ == nullptr) return;
+    if (next.files.empty()) {
+      preparer_->Drop();
+    } else {
+      preparer_->Prepare(composer_->KeyFor(next.files, next.perMonitor), *settings_);
+    }
+  }
   void ChangeBackground(TColor colour) {
     if (composer_ != nullptr) composer_->ChangeBackground(colour);
   }
@@ -87,6 +105,17 @@ class ComposerChanger final : public WallpaperChanger {
   std::function<void(const TakenChange&)> onTaken;
 
  private:
+  // The change made ahead of time, when nothing that shapes it has changed since.
+  std::optional<ChangeResult> ShowPrepared(const std::vector<std::string>& files, bool perMonitor) {
+    const std::optional<PreparedChange> prepared =
+        preparer_->Take(composer_->KeyFor(files, perMonitor));
+    if (!prepared) return std::nullopt;
+    const std::optional<bool> accepted = composer_->ShowPrepared(*prepared);
+    DiscardPrepared(*prepared);
+    if (!accepted) return std::nullopt;
+    return *accepted ? ChangeResult::Changed : ChangeResult::Refused;
+  }
+
   void took(const std::string& picture) {
     if (!onTaken) return;
     const Monitor* primary = PrimaryMonitor(desktop_.monitors());
@@ -94,7 +123,9 @@ class ComposerChanger final : public WallpaperChanger {
   }
 
   Desktop& desktop_;
+  Settings* settings_ = nullptr;
   std::unique_ptr<WallpaperComposer> composer_;
+  std::unique_ptr<ChangePreparer> preparer_;
 };
 
 // The clock window and its backdrop as the main timer, the tray and the exit command see them.

@@ -9,6 +9,7 @@
 
 #include "core/Configuration.h"
 #include "core/Scheduler.h"
+#include "core/ScopeGuard.h"
 #include "platform/system/DataFolder.h"
 #include "platform/system/FileBytes.h"
 
@@ -55,6 +56,7 @@ void AppCore::StartSchedule() {
     const bool startChange = (mode == TimingMode::Daily && first.dailyTimePassed) ||
                              (mode == TimingMode::None && settings_.RB_OS);
     if (startChange && !TimedChangesPaused()) SetWallpaper();
+    PrepareNextChange();
   }
   flag1_ = true;
 }
@@ -129,6 +131,7 @@ void AppCore::LoadPictures() {
   if (settings_.RB_Rnd) RandomizeList(pictures_);
   if (settings_.CurrentPictureNo >= static_cast<int>(pictures_.size()))
     settings_.CurrentPictureNo = 0;
+  RefreshPreparedChange();
 }
 
 void AppCore::DropPicturesTheLibraryLacks() {
@@ -153,6 +156,7 @@ void AppCore::DropPicturesTheLibraryLacks() {
     return;
   }
   settings_.CurrentPictureNo = position < static_cast<int>(pictures_.size()) ? position : 0;
+  RefreshPreparedChange();
 }
 
 void AppCore::TurnAutoChangeOff() {
@@ -170,6 +174,7 @@ void AppCore::EmptyRotation() {
   pictures_.clear();
   settings_.CurrentPictureNo = 0;
   TurnAutoChangeOff();
+  RefreshPreparedChange();
 }
 
 void AppCore::RenameActiveGroup(const std::string& name) {
@@ -416,6 +421,7 @@ void AppCore::ShowOnEveryMonitor(const MonitorCount& monitors) {
   skipNotice_ = NoticeOfSkipped(skipped);
   noRndFlag_ = false;
   WriteIni();
+  PrepareNextChange();
 }
 
 void AppCore::TakePicturesForNewMonitors(int count) {
@@ -446,12 +452,42 @@ void AppCore::MonitorsChanged() {
 }
 
 void AppCore::ShowCurrentAgain() {
+  // The look or the layout changed: after the change, the next one is made for them.
+  const ScopeGuard refresh([this] { RefreshPreparedChange(); });
   if (settings_.CurrentPicture.empty()) return;
   MonitorCount monitors;
   if (PicturePerMonitor(monitors) && !settings_.CurrentPictures.empty()) {
     NoteChange(changer_.ChangeWallpapers(settings_.CurrentPictures));
   } else {
     NoteChange(changer_.ChangeWallpaper(settings_.CurrentPicture));
+  }
+}
+
+NextChange AppCore::NextStep() {
+  NextChange next;
+  const int n = static_cast<int>(pictures_.size());
+  const int at = settings_.CurrentPictureNo;
+  if (at < 0 || at >= n) return next;
+  MonitorCount monitors;
+  next.perMonitor = PicturePerMonitor(monitors);
+  const int count = next.perMonitor ? std::min(monitors.count, n) : 1;
+  // A timed step that passes the end of a shuffled list shuffles it before the rest are taken.
+  if (settings_.RB_Rnd && at + count > n) return {};
+  for (int i = 0; i < count; ++i) {
+    next.files.push_back(pictures_[static_cast<std::size_t>((at + i) % n)]);
+  }
+  return next;
+}
+
+void AppCore::PrepareNextChange() {
+  changer_.PrepareChange(NextStep());
+}
+
+void AppCore::RefreshPreparedChange() {
+  if (menu_.PM_Auto) {
+    PrepareNextChange();
+  } else {
+    changer_.PrepareChange({});
   }
 }
 
@@ -478,6 +514,7 @@ void AppCore::ShowFromPosition(Direction direction) {
   skipNotice_ = NoticeOfSkipped(skipped);
   noRndFlag_ = false;
   WriteIni();
+  PrepareNextChange();
 }
 
 void AppCore::SetWallpaper() {

@@ -125,6 +125,9 @@ class AppCore {
   void ShowCurrentAgain();
   void RandomizeList(std::vector<std::string>& list);
   void RestartSchedule();
+  // What the next rotation step (a timed change or the next command) will show when its
+  // pictures can be shown; no files where that depends on a shuffle still to come.
+  NextChange NextStep();
 
   Settings& settings() { return settings_; }
   const Settings& settings() const { return settings_; }
@@ -174,6 +177,11 @@ class AppCore {
   // After a change the desktop was asked to make: a refusal is kept for the tooltip and, the
   // first of its kind, for a notification; any other outcome forgets the last refusal.
   void NoteChange(ChangeResult result);
+  // After a change: the next one is made ready.
+  void PrepareNextChange();
+  // The list, the group, the monitors or the look changed: what was made ready may be another
+  // change now. Kept ready while auto-change is on, otherwise dropped until the next change.
+  void RefreshPreparedChange();
   std::string EmptyRotationNotice() const;
 
   const Clock& clock_;

@@ -28,6 +28,14 @@ struct MonitorCount {
   int primary = 0;
 };
 
+// What the next rotation step will hand to the changer if its pictures can be shown: one file
+// for ChangeWallpaper, or one per monitor for ChangeWallpapers. No files: not known.
+struct NextChange {
+  std::vector<std::string> files;
+  bool perMonitor = false;
+  friend bool operator==(const NextChange&, const NextChange&) = default;
+};
+
 // Makes a picture file the wallpaper (the composer).
 class WallpaperChanger {
  public:
@@ -50,6 +58,9 @@ class WallpaperChanger {
   // Why the desktop refused the last change (Refused), and forgets it; an empty kind when it
   // said nothing.
   virtual DesktopRefusal TakeRefusal() { return {}; }
+  // The change that is likely next, to be made ready in the background so that it shows at
+  // once; it replaces any other. No files: nothing is to be kept ready.
+  virtual void PrepareChange(const NextChange&) {}
 };
 
 // What the rotation needs from the picture library: the paths of the switched-on pictures of

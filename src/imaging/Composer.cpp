@@ -248,6 +248,7 @@ bool WallpaperComposer::HandOverFile(const std::string& FileName, const Bitmap24
     return desktop_.setWallpaper(FileName);
   }
   if (!bmp.empty()) return SaveAndSet(bmp);
+  if (Cancelled()) return false;
   Bitmap24 upright;
   LoadPicture(FileName, upright);
   if (upright.empty()) return !copyOnly && desktop_.setWallpaper(FileName);
@@ -281,6 +282,10 @@ void WallpaperComposer::DecodeForComposition(const std::string& FileName, Bitmap
   // Decoded over white for the colour of its corners: a picture that can be see-through is
   // decoded again over the colour it gave.
   if (decoded && (bmp.empty() || PictureIsOpaque(FileName))) return;
+  if (Cancelled()) {
+    bmp.clear();
+    return;
+  }
   LoadPicture(FileName, bmp, settings_.BackgroundColor);
   if (bmp.empty()) undecodable_ = true;
 }
@@ -295,18 +300,19 @@ bool WallpaperComposer::ChangeOnScreen(const std::string& FileName) {
   if (blurStyle && fastPipeline_) {
     Bitmap24 out, corners;
     if (ComposeStretchBlurFromJpeg(FileName, screen.width, screen.height, settings_.ResizeMode, out,
-                                   ColourFromPicture() ? &corners : nullptr)) {
+                                   ColourFromPicture() ? &corners : nullptr, cancel_)) {
       TakeBackgroundFromPicture(corners);
       ChangeWallpaperStyle(settings_.WallPaperStyle, 0, 0);
       return SaveAndSet(out);
     }
+    if (Cancelled()) return false;
   }
 
   // One decoding serves the colour and the composition. Styles 0 to 5 need pixels only for
   // the colour; they decode the whole picture, since a reduced decoding has other corners.
   Bitmap24 bmp;
   bool decoded = false;
-  if (ColourFromPicture()) {
+  if (ColourFromPicture() && !Cancelled()) {
     LoadPicture(FileName, bmp);
     decoded = true;
     TakeBackgroundFromPicture(bmp);
@@ -337,6 +343,7 @@ std::optional<MonitorWallpaper> WallpaperComposer::ComposeForMonitor(const Monit
   MonitorShare share(monitor, colour);
   WallpaperComposer composer(own, share);
   composer.setFastPipeline(fastPipeline_);
+  composer.setCancel(cancel_);
   composer.sweeps_ = false;
   const bool made = composer.ChangeWallpaper(file);
   undecodable_ = undecodable_ || composer.undecodable_;
@@ -431,6 +438,88 @@ void WallpaperComposer::SweepAfterChange(const std::vector<std::string>& inUse) 
       fs::remove(it->path(), typeError);
     }
   }
+}
+
+ChangeKey WallpaperComposer::KeyFor(const std::vector<std::string>& files, bool perMonitor) {
+  ChangeKey key;
+  key.files = files;
+  key.perMonitor = perMonitor;
+  for (const std::string& file : files) key.stamps.push_back(StampOf(file));
+  key.monitors = desktop_.monitors();
+  key.picturePerMonitor = desktop_.showsPicturePerMonitor();
+  if (key.monitors.size() > 1) key.desktopColour = desktop_.backgroundColor();
+  key.styleNo = settings_.WallpaperStyleNo;
+  key.wallPaperStyle = settings_.WallPaperStyle;
+  key.resizeMode = settings_.ResizeMode;
+  key.backgroundSingle = settings_.BackgroundSingle;
+  key.backgroundBright = settings_.BackgroundBright;
+  key.backgroundDark = settings_.BackgroundDark;
+  key.backgroundAverage = settings_.BackgroundAverage;
+  key.backgroundColor = settings_.BackgroundColor;
+  key.composedFile = settings_.OriginalFile;
+  key.fastPipeline = fastPipeline_;
+  return key;
+}
+
+std::optional<bool> WallpaperComposer::ShowPrepared(const PreparedChange& prepared) {
+  namespace fs = std::filesystem;
+  undecodable_ = false;
+  const fs::path folder = Utf8Path(prepared.folder);
+  const fs::path home = Utf8Path(settings_.OriginalFile).parent_path();
+  const auto finalName = [&](const std::string& path) {
+    const fs::path p = Utf8Path(path);
+    return p.parent_path() == folder ? PathUtf8(home / p.filename()) : path;
+  };
+  // Each composition is renamed into place just before the call that hands it over, as the
+  // change would have written it there: a colour set before still repaints the old picture.
+  std::vector<std::string> placed;
+  const auto place = [&](const std::string& path) -> std::optional<std::string> {
+    const std::string to = finalName(path);
+    if (to == path || std::find(placed.begin(), placed.end(), to) != placed.end()) return to;
+    std::error_code ec;
+    fs::rename(Utf8Path(path), Utf8Path(to), ec);
+    if (ec) return std::nullopt;
+    placed.push_back(to);
+    return to;
+  };
+  bool result = false;
+  std::vector<std::string> inUse;
+  for (const DesktopCall& call : prepared.calls) {
+    switch (call.kind) {
+      case DesktopCall::Kind::Placement:
+        desktop_.setPlacement(call.wallpaperStyle, call.tileWallpaper, call.originX, call.originY);
+        break;
+      case DesktopCall::Kind::Background:
+        desktop_.setBackgroundColor(call.colour);
+        break;
+      case DesktopCall::Kind::Clear:
+        result = desktop_.clearWallpaper();
+        break;
+      case DesktopCall::Kind::Wallpaper: {
+        const auto path = place(call.path);
+        if (!path) return std::nullopt;
+        result = desktop_.setWallpaper(*path);
+        break;
+      }
+      case DesktopCall::Kind::MonitorWallpapers: {
+        std::vector<MonitorWallpaper> shares = call.monitors;
+        for (MonitorWallpaper& share : shares) {
+          if (share.file.empty()) continue;
+          const auto path = place(share.file);
+          if (!path) return std::nullopt;
+          share.file = *path;
+          inUse.push_back(share.file);
+        }
+        result = desktop_.setMonitorWallpapers(shares, finalName(call.path));
+        break;
+      }
+    }
+  }
+  settings_.BackgroundColor = prepared.backgroundColor;
+  settings_.WallPaperStyle = prepared.wallPaperStyle;
+  handedFile_ = finalName(prepared.handedFile);
+  if (sweeps_) SweepAfterChange(inUse);
+  return result;
 }
 
 std::optional<ChangeResult> WallpaperComposer::WhyNotShowable(const std::string& FileName) {

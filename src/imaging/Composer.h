@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "base/Rounding.h"
 #include "core/Interfaces.h"
 #include "core/Settings.h"
+#include "imaging/PreparedChange.h"
 #include "platform/desktop/Desktop.h"
 
 namespace tapestra {
@@ -89,6 +91,19 @@ class WallpaperComposer {
   // path (tests compare the two).
   void setFastPipeline(bool on) { fastPipeline_ = on; }
 
+  // A flag that turns true makes the composition give up at its next decoding step, as for a
+  // picture that cannot be decoded (for work that is no longer wanted).
+  void setCancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
+
+  // What shapes the change that ChangeWallpaper (perMonitor false, one file) or ChangeWallpapers
+  // would make now.
+  ChangeKey KeyFor(const std::vector<std::string>& files, bool perMonitor);
+  // Shows a change composed ahead of time: its compositions take their places beside
+  // OriginalFile and the desktop gets the calls the change made, as it would have made them.
+  // The desktop's answer; nothing when a composition could not be put in place (the change is
+  // then to be made at once).
+  std::optional<bool> ShowPrepared(const PreparedChange& prepared);
+
   // Removes what earlier runs left in the data folder: compositions half-written when the
   // program was killed, and the compositions of monitors beyond those there are now. At start;
   // each change sweeps after itself.
@@ -126,6 +141,8 @@ class WallpaperComposer {
   Settings& settings_;
   Desktop& desktop_;
   bool fastPipeline_ = true;
+  const std::atomic<bool>* cancel_ = nullptr;
+  bool Cancelled() const { return cancel_ != nullptr && cancel_->load(std::memory_order_relaxed); }
   // A monitor's share of a change of several: the change as a whole sweeps.
   bool sweeps_ = true;
   // The last change failed because the picture could not be decoded, not because the desktop

@@ -470,7 +470,8 @@ bool ComposeStretchBlurFromBitmap(const Bitmap24& picture, int screenWidth, int 
 }
 
 bool ComposeStretchBlurFromJpeg(const std::string& fileName, int screenWidth, int screenHeight,
-                                TResizeMode mode, Bitmap24& out, Bitmap24* corners) {
+                                TResizeMode mode, Bitmap24& out, Bitmap24* corners,
+                                const std::atomic<bool>* cancel) {
   out.clear();
   // Row by row only for the plain baseline JPEGs whose pixels are known to equal
   // LoadPicture's, decoded without a single warning; anything else is left to the loader.
@@ -501,6 +502,7 @@ bool ComposeStretchBlurFromJpeg(const std::string& fileName, int screenWidth, in
     constexpr int kDecodeRows = 16;
     std::uint8_t* rows[kDecodeRows];
     for (int decoded = 0; decoded < H;) {
+      if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return false;
       const int n = std::min({kDecodeRows, H - decoded, c.LowWater() + ringRows - decoded});
       if (n <= 0) {
         const unsigned before = c.progress().load();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "base/Bitmap24.h"
@@ -21,8 +22,11 @@ namespace tapestra {
 //
 // `corners` receives a small bitmap with the picture's corner pixels at the positions the
 // colour analysis reads (see CornerProxy), so the colour needs no second decoding.
+//
+// A `cancel` flag that turns true stops the decoding at its next band: false, `out` empty.
 bool ComposeStretchBlurFromJpeg(const std::string& fileName, int screenWidth, int screenHeight,
-                                TResizeMode mode, Bitmap24& out, Bitmap24* corners);
+                                TResizeMode mode, Bitmap24& out, Bitmap24* corners,
+                                const std::atomic<bool>* cancel = nullptr);
 
 // The same composition from a bitmap already in memory, in row bands on two threads; used
 // when the picture is not a JPEG we stream. Same bytes as the step-by-step path.

@@ -46,6 +46,7 @@ class TimedChanger final : public WallpaperChanger {
   }
   bool ShowsPicturePerMonitor() override { return picturePerMonitor; }
   DesktopRefusal TakeRefusal() override { return std::exchange(lastRefusal, {}); }
+  void PrepareChange(const NextChange& next) override { prepared.push_back(next); }
   // The desktop refuses every change for this reason while its kind is not empty.
   void refuse(DesktopRefusal why) {
     refusing = std::move(why);
@@ -60,6 +61,7 @@ class TimedChanger final : public WallpaperChanger {
   bool picturePerMonitor = true;
   DesktopRefusal refusing, lastRefusal;
   std::vector<std::vector<std::string>> perMonitor;
+  std::vector<NextChange> prepared;  // every change asked to be made ready, in turn
   std::vector<std::string> tried, shown;
   std::vector<TDateTime> times;
 
@@ -366,6 +368,86 @@ TEST_F(AppCoreTest, PreviousStepsBackAndWrapsWithoutReshuffle) {
   EXPECT_EQ(changer.shown, (std::vector<std::string>{"A", "D"}));
   EXPECT_EQ(core.settings().CurrentPictureNo, 0);
   EXPECT_EQ(random.seeds, 0);
+}
+
+// After every step the next one is made ready; whenever that is known, the next forward step
+// (timed or by hand) shows exactly it, in any order and with a picture per monitor.
+TEST_F(AppCoreTest, TheChangeMadeReadyIsTheOneTheNextStepShows) {
+  struct Case {
+    const char* name;
+    bool random;
+    int monitors;
+  };
+  for (const Case& c : {Case{"in order", false, 1}, Case{"shuffled", true, 1},
+                        Case{"two monitors", false, 2}, Case{"two monitors shuffled", true, 2}}) {
+    SCOPED_TRACE(c.name);
+    TimedChanger ch(clock);
+    ch.monitors = {c.monitors, 0};
+    AppCore app(clock, random, box, ch, widgets);
+    app.LoadConfiguration(dir.folder(), "tapestra.ini");
+    app.settings().RB_Rnd = c.random;
+    app.settings().PerMonitor = c.monitors > 1;
+    app.Pictures() = {"A", "B", "C", "D", "E"};
+    int checked = 0, unknown = 0;
+    // Forward steps compare what they show with what the step before made ready.
+    const auto forward = [&](bool byHand) {
+      const NextChange ready = ch.prepared.empty() ? NextChange{} : ch.prepared.back();
+      byHand ? app.PM_NextClick() : app.SetWallpaper();
+      if (ready.files.empty()) {
+        ++unknown;
+        return;
+      }
+      ++checked;
+      if (ready.perMonitor) {
+        EXPECT_EQ(ch.perMonitor.back(), ready.files);
+      } else {
+        EXPECT_EQ(ch.shown.back(), ready.files.front());
+      }
+    };
+    for (int i = 0; i < 7; ++i) forward(i % 2 == 0);
+    app.PM_PrevClick();
+    forward(true);
+    forward(false);
+    // Only the first step had nothing made ready before it, unless a shuffle still to come
+    // inside a step leaves what the monitors get unknown.
+    if (c.random && c.monitors > 1) {
+      EXPECT_GE(checked, 4);
+      EXPECT_GT(unknown, 1);
+    } else {
+      EXPECT_EQ(checked, 8);
+    }
+  }
+}
+
+// A new list or group, a new look or layout, keeps the change made ready in step while
+// auto-change is on; without auto-change it is dropped until the next change.
+TEST_F(AppCoreTest, TheChangeMadeReadyFollowsTheListAndTheLook) {
+  struct Library final : PictureLibrary {
+    std::vector<std::string> RotationPaths(bool, const std::string& category) override {
+      return category == "sea" ? std::vector<std::string>{"S1", "S2"}
+                               : std::vector<std::string>{"M1"};
+    }
+  } library;
+  core.SetLibrary(&library);
+  core.menu().PM_Auto = true;
+  core.SetActiveGroup("sea");
+  EXPECT_EQ(changer.prepared.back(), (NextChange{{"S1"}, false}));
+  core.SetWallpaper();
+  EXPECT_EQ(changer.prepared.back(), (NextChange{{"S2"}, false}));
+  core.ChooseGroup("mountain");
+  EXPECT_EQ(changer.prepared.back(), (NextChange{{"M1"}, false}));
+  const std::size_t asked = changer.prepared.size();
+  core.ShowCurrentAgain();  // the display settings or the monitors changed
+  EXPECT_EQ(changer.prepared.size(), asked + 1);
+  EXPECT_EQ(changer.prepared.back(), (NextChange{{"M1"}, false}));
+
+  core.TurnAutoChangeOff();
+  core.SetActiveGroup("sea");
+  EXPECT_EQ(changer.prepared.back(), NextChange{});
+  core.PM_NextClick();  // a change by hand: the one after it is made ready again
+  EXPECT_EQ(changer.prepared.back(), (NextChange{{"S2"}, false}));
+  core.ForgetActiveGroup();
+  EXPECT_EQ(changer.prepared.back(), NextChange{});
 }
 
 TEST_F(AppCoreTest, OneEntryListShowsTheSamePictureBothWays) {
