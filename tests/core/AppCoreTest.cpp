@@ -416,7 +416,7 @@ TEST_F(AppCoreTest, UnusablePicturesGiveWayToTheNextUsableOne) {
 // order, the primary monitor's is the current picture, and 前画像 goes back a whole step.
 TEST_F(AppCoreTest, EachMonitorTakesTheNextPictureInTurn) {
   using Set = std::vector<std::string>;
-  changer.monitors = {2, 1};  // the primary monitor is the right one
+  changer.monitors = {2, 1, {}};  // the primary monitor is the right one
   core.settings().PerMonitor = true;
   core.Pictures() = {"A", "B", "C", "D", "E"};
   core.SetWallpaper();
@@ -444,10 +444,10 @@ TEST_F(AppCoreTest, EachMonitorTakesTheNextPictureInTurn) {
   EXPECT_EQ(core.settings().CurrentPictureNo, position);
 
   // One monitor left, or the option off: one picture for the desktop, as without monitors.
-  changer.monitors = {1, 0};
+  changer.monitors = {1, 0, {}};
   core.MonitorsChanged();
   core.SetWallpaper();
-  changer.monitors = {2, 1};
+  changer.monitors = {2, 1, {}};
   core.settings().PerMonitor = false;
   core.SetWallpaper();
   EXPECT_EQ(changer.shown, (Set{"B", "C", "D"}));
@@ -457,19 +457,19 @@ TEST_F(AppCoreTest, EachMonitorTakesTheNextPictureInTurn) {
 // A monitor plugged in takes the next picture of the rotation; the others keep theirs.
 TEST_F(AppCoreTest, AMonitorPluggedInTakesTheNextPictureNotTheFirstOnesAgain) {
   using Set = std::vector<std::string>;
-  changer.monitors = {2, 0};
+  changer.monitors = {2, 0, {}};
   core.settings().PerMonitor = true;
   core.Pictures() = {"A", "B", "C", "D", "E"};
   core.SetWallpaper();
   changer.outcomes = {{"C", ChangeResult::Missing}};
-  changer.monitors = {3, 0};
+  changer.monitors = {3, 0, {}};
   core.MonitorsChanged();
   EXPECT_EQ(changer.perMonitor.back(), (Set{"A", "B", "D"}));
   EXPECT_EQ(core.settings().CurrentPicture, "A");
   EXPECT_EQ(core.settings().CurrentPictureNo, 4);
   EXPECT_EQ(savedMain("CurrentPictureNo"), "4");
   // Unplugged again: the two left keep theirs, the rotation stays.
-  changer.monitors = {2, 0};
+  changer.monitors = {2, 0, {}};
   core.MonitorsChanged();
   EXPECT_EQ(changer.perMonitor.back(), (Set{"A", "B", "D"}));
   EXPECT_EQ(core.settings().CurrentPictureNo, 4);
@@ -503,7 +503,7 @@ TEST_F(AppCoreTest, ARefusedChangeKeepsThePicturesShownAndTellsTheUserOnce) {
     AppCore fresh(clock, random, box, changer, widgets);
     fresh.LoadConfiguration(dir.folder(), "tapestra.ini");
     changer.refuse({});
-    changer.monitors = {2, 1};
+    changer.monitors = {2, 1, {}};
     fresh.settings().PerMonitor = perMonitor;
     fresh.Pictures() = {"A", "B", "C", "D", "E"};
     fresh.SetWallpaper();
@@ -547,7 +547,7 @@ TEST_F(AppCoreTest, ARefusedChangeKeepsThePicturesShownAndTellsTheUserOnce) {
 // monitor's own picture again, not the primary one's everywhere.
 TEST_F(AppCoreTest, TheMonitorsPicturesAreRememberedAcrossARestart) {
   using Set = std::vector<std::string>;
-  changer.monitors = {2, 0};
+  changer.monitors = {2, 0, {}};
   core.settings().PerMonitor = true;
   core.Pictures() = {"A", "B", "C"};
   core.PM_NextClick();
@@ -568,7 +568,7 @@ TEST_F(AppCoreTest, TheMonitorsPicturesAreRememberedAcrossARestart) {
 // Where the desktop shows one picture on every monitor, the option would only pass over
 // pictures nobody sees: the rotation steps by one, back and forth.
 TEST_F(AppCoreTest, ADesktopWithOnePictureStepsByOne) {
-  changer.monitors = {2, 0};
+  changer.monitors = {2, 0, {}};
   changer.picturePerMonitor = false;
   core.settings().PerMonitor = true;
   core.Pictures() = {"A", "B", "C", "D"};
