@@ -233,14 +233,14 @@ void AppCore::RenameActiveGroup(const std::string& name) {
 
 void AppCore::GroupRenamed(const std::string& from, const std::string& to) {
   KeepMonitorPositions();
-  RenameMonitorGroup(settings_, from, to);
+  if (!RenameMonitorGroup(settings_, from, to)) return;
   LoadMonitorRotations();
   WriteAutoIni();
 }
 
 void AppCore::GroupDeleted(const std::string& name) {
   KeepMonitorPositions();
-  DropMonitorGroup(settings_, name);
+  if (!DropMonitorGroup(settings_, name)) return;
   LoadMonitorRotations();
   WriteAutoIni();
 }

@@ -77,6 +77,11 @@ class PictureLibrary {
   virtual ~PictureLibrary() = default;
   virtual std::vector<std::string> RotationPaths(bool allCategories,
                                                  const std::string& category) = 0;
+  // The same for one group of a monitor's own, leaving whatever the library's dialogs show
+  // where it was.
+  virtual std::vector<std::string> GroupPaths(const std::string& group) {
+    return RotationPaths(false, group);
+  }
 };
 
 // The desktop calendar and clock windows as the main timer, the tray commands, the exit

@@ -67,7 +67,7 @@ void MonitorRotations::Load(const MonitorGroupList& groups, PictureLibrary& libr
                             const std::vector<MonitorPosition>& saved, const ListShuffle& shuffle) {
   rotations_.clear();
   for (const auto& [monitor, group] : groups) {
-    Rotation rotation{group, library.RotationPaths(false, group), 0};
+    Rotation rotation{group, library.GroupPaths(group), 0};
     if (shuffle) shuffle(rotation.pictures);
     for (const MonitorPosition& p : saved) {
       if (p.monitor == monitor && p.group == group && p.position >= 0 &&
@@ -93,18 +93,36 @@ std::vector<MonitorPosition> MonitorRotations::Positions() const {
   return positions;
 }
 
-void RenameMonitorGroup(Settings& s, const std::string& from, const std::string& to) {
+void SetMonitorGroup(MonitorGroupList& groups, const std::string& monitor,
+                     const std::string& group) {
+  const auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const auto& entry) { return entry.first == monitor; });
+  if (group.empty()) {
+    if (it != groups.end()) groups.erase(it);
+  } else if (it != groups.end()) {
+    it->second = group;
+  } else {
+    groups.emplace_back(monitor, group);
+  }
+}
+
+bool RenameMonitorGroup(Settings& s, const std::string& from, const std::string& to) {
+  bool renamed = false;
   for (auto& [monitor, group] : s.MonitorGroups) {
-    if (group == from) group = to;
+    if (group != from) continue;
+    group = to;
+    renamed = true;
   }
   for (MonitorPosition& p : s.MonitorPositions) {
     if (p.group == from) p.group = to;
   }
+  return renamed;
 }
 
-void DropMonitorGroup(Settings& s, const std::string& name) {
-  std::erase_if(s.MonitorGroups, [&](const auto& entry) { return entry.second == name; });
+bool DropMonitorGroup(Settings& s, const std::string& name) {
   std::erase_if(s.MonitorPositions, [&](const auto& p) { return p.group == name; });
+  return std::erase_if(s.MonitorGroups, [&](const auto& entry) { return entry.second == name; }) >
+         0;
 }
 
 }  // namespace tapestra

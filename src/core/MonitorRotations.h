@@ -69,9 +69,13 @@ class MonitorRotations {
   bool loaded_ = false;
 };
 
+// The monitor's group chosen: an empty one is the program's (no entry).
+void SetMonitorGroup(MonitorGroupList& groups, const std::string& monitor,
+                     const std::string& group);
 // A group renamed in the library: the monitors on it follow the new name, their positions too.
-void RenameMonitorGroup(Settings& s, const std::string& from, const std::string& to);
-// A group deleted: the monitors on it go back to the program's group.
-void DropMonitorGroup(Settings& s, const std::string& name);
+// False when no monitor is on it.
+bool RenameMonitorGroup(Settings& s, const std::string& from, const std::string& to);
+// A group deleted: the monitors on it go back to the program's group. False when none was.
+bool DropMonitorGroup(Settings& s, const std::string& name);
 
 }  // namespace tapestra

@@ -54,7 +54,9 @@ class RecordingChanger final : public WallpaperChanger {
   }
   bool ShowsPicturePerMonitor() override { return picturePerMonitor; }
   bool SetsLockScreen() override { return setsLockScreen; }
+  MonitorCount Monitors() override { return monitors; }
   std::vector<std::string> shown;
+  MonitorCount monitors;
   bool picturePerMonitor = true;
   bool setsLockScreen = true;
 };
