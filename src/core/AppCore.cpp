@@ -17,9 +17,9 @@ namespace tapestra {
 
 namespace {
 
-// The position monitors pictures back from the one past what they show: the pictures before
-// the ones shown now. Counted wide: a hand-edited position near the ends of the integer range
-// must not overflow.
+// From one past the pictures that as many monitors show now, back to the pictures shown
+// before them. Counted wide: a hand-edited position near the ends of the integer range must
+// not overflow.
 std::int32_t StepBack(std::int32_t current, int n, int monitors) {
   std::int64_t position = std::int64_t{current} - 2 * monitors;
   if (position < 0) position += n;
@@ -463,9 +463,10 @@ std::optional<std::string> AppCore::TakeNotification() {
 }
 
 std::string AppCore::EmptyRotationNotice() const {
-  if (settings_.AllCategories) return "どの壁紙グループにも有効な画像がありません";
-  if (settings_.Category.empty()) return "壁紙グループが選ばれていません";
-  return "壁紙グループ「" + settings_.Category + "」に有効な画像がありません";
+  const ProgramGroupChoice group = ProgramGroup();
+  if (group.allCategories) return "どの壁紙グループにも有効な画像がありません";
+  if (group.category.empty()) return "壁紙グループが選ばれていません";
+  return "壁紙グループ「" + group.category + "」に有効な画像がありません";
 }
 
 std::string AppCore::TrayNotice() const {

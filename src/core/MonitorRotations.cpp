@@ -93,6 +93,12 @@ std::vector<MonitorPosition> MonitorRotations::Positions() const {
   return positions;
 }
 
+std::string MonitorGroupOf(const MonitorGroupList& groups, const std::string& monitor) {
+  const auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const auto& entry) { return entry.first == monitor; });
+  return it != groups.end() ? it->second : std::string();
+}
+
 void SetMonitorGroup(MonitorGroupList& groups, const std::string& monitor,
                      const std::string& group) {
   const auto it = std::find_if(groups.begin(), groups.end(),

@@ -69,6 +69,8 @@ class MonitorRotations {
   bool loaded_ = false;
 };
 
+// The monitor's own group; empty for the program's.
+std::string MonitorGroupOf(const MonitorGroupList& groups, const std::string& monitor);
 // The monitor's group chosen: an empty one is the program's (no entry).
 void SetMonitorGroup(MonitorGroupList& groups, const std::string& monitor,
                      const std::string& group);

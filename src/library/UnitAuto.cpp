@@ -53,17 +53,16 @@ void TFormAuto::fillMonitorGroups(const std::vector<std::string>& groups) {
   while (ui_->monitorGroups->rowCount() > 0) ui_->monitorGroups->removeRow(0);
   monitorCombos_.clear();
   const std::vector<MonitorInfo> monitors = core_.changer().Monitors().list;
-  const MonitorGroupList& stored = core_.settings().MonitorGroups;
   for (const MonitorInfo& monitor : monitors) {
+    // A monitor without a name cannot be found again at the next start.
+    if (monitor.name.empty()) continue;
     auto* combo = new QComboBox(ui_->GroupBoxMonitors);
     combo->addItem(QStringLiteral("（全体と同じグループ）"));
-    const auto own = std::find_if(stored.begin(), stored.end(),
-                                  [&](const auto& entry) { return entry.first == monitor.name; });
-    for (const std::string& group : groups) {
-      combo->addItem(QString::fromStdString(group));
-      if (own != stored.end() && own->second == group && combo->currentIndex() == 0) {
-        combo->setCurrentIndex(combo->count() - 1);
-      }
+    for (const std::string& group : groups) combo->addItem(QString::fromStdString(group));
+    const std::string own = MonitorGroupOf(core_.settings().MonitorGroups, monitor.name);
+    if (!own.empty()) {
+      combo->setCurrentIndex(
+          std::max(0, combo->findText(QString::fromStdString(own), Qt::MatchExactly)));
     }
     const QString label = QStringLiteral("%1 (%2×%3)")
                               .arg(QString::fromStdString(monitor.name))
@@ -73,7 +72,7 @@ void TFormAuto::fillMonitorGroups(const std::vector<std::string>& groups) {
     monitorCombos_.emplace_back(monitor.name, combo);
   }
   // One monitor has nothing to tell apart.
-  ui_->GroupBoxMonitors->setVisible(monitors.size() > 1);
+  ui_->GroupBoxMonitors->setVisible(monitorCombos_.size() > 1);
   offerMonitorGroups();
 }
 
