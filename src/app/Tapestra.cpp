@@ -17,6 +17,7 @@
 #include "clock/UnitClockTransparent.h"
 #include "core/ChangeHook.h"
 #include "core/DesktopWidgetsHub.h"
+#include "core/MonitorRotations.h"
 #include "exif/UnitInfo.h"
 #include "imaging/ChangePreparer.h"
 #include "imaging/ColorAnalysis.h"
@@ -28,6 +29,7 @@
 #include "library/UnitPics.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/picture/PictureDecoder.h"
+#include "platform/picture/PictureSizeCache.h"
 #include "platform/qt/MonitorWatch.h"
 #include "platform/qt/QtPlatformChoice.h"
 #include "platform/qt/QtTranslations.h"
@@ -72,7 +74,17 @@ class ComposerChanger final : public WallpaperChanger {
     const std::vector<Monitor> monitors = InReadingOrder(desktop_.monitors());
     const Monitor* primary = PrimaryMonitor(monitors);
     if (primary == nullptr) return {};
-    return {static_cast<int>(monitors.size()), static_cast<int>(primary - monitors.data())};
+    MonitorCount count{
+        static_cast<int>(monitors.size()), static_cast<int>(primary - monitors.data()), {}};
+    for (const Monitor& m : monitors) {
+      count.list.push_back({m.name, m.pixels.width, m.pixels.height, m.rotation});
+    }
+    return count;
+  }
+  std::optional<Orientation> PictureOrientation(const std::string& fileName) override {
+    int width = 0, height = 0;
+    if (!sizes_.Read(fileName, width, height)) return std::nullopt;
+    return OrientationOf(width, height);
   }
   bool ShowsPicturePerMonitor() override { return desktop_.showsPicturePerMonitor(); }
   bool SetsLockScreen() override { return desktop_.setsLockScreen(); }
@@ -126,6 +138,7 @@ class ComposerChanger final : public WallpaperChanger {
   Settings* settings_ = nullptr;
   std::unique_ptr<WallpaperComposer> composer_;
   std::unique_ptr<ChangePreparer> preparer_;
+  PictureSizeCache sizes_;
 };
 
 // The clock window and its backdrop as the main timer, the tray and the exit command see them.

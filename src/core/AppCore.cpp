@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <utility>
 #include <vector>
@@ -16,6 +17,40 @@
 namespace tapestra {
 
 namespace {
+
+// From one past the pictures that as many monitors show now, back to the pictures shown
+// before them. Counted wide: a hand-edited position near the ends of the integer range must
+// not overflow.
+std::int32_t StepBack(std::int32_t current, int n, int monitors) {
+  std::int64_t position = std::int64_t{current} - 2 * monitors;
+  if (position < 0) position += n;
+  // A one-entry list would land on -1 and show nothing; wrap it onto the list instead.
+  if (position < 0) position = (position % n + n) % n;
+  if (position > n - 1) position = 0;
+  return static_cast<std::int32_t>(position);
+}
+
+const MonitorInfo* NthMonitor(const MonitorCount& monitors, int i) {
+  return i >= 0 && i < static_cast<int>(monitors.list.size())
+             ? &monitors.list[static_cast<std::size_t>(i)]
+             : nullptr;
+}
+
+// Monitors left without a picture of their own this step (their lists ran out) repeat the
+// others' in turn; with none at all, nothing is shown.
+void RepeatOnMonitorsLeftWithout(std::vector<std::string>& files) {
+  std::vector<std::string> taken;
+  std::copy_if(files.begin(), files.end(), std::back_inserter(taken),
+               [](const std::string& file) { return !file.empty(); });
+  if (taken.empty()) {
+    files.clear();
+    return;
+  }
+  std::size_t next = 0;
+  for (std::string& file : files) {
+    if (file.empty()) file = taken[next++ % taken.size()];
+  }
+}
 
 // What the tray's tooltip says after a step that passed over pictures: the first one by its
 // path, the others counted.
@@ -124,21 +159,40 @@ void AppCore::PM_AutoClick() {
   }
 }
 
+ProgramGroupChoice AppCore::ProgramGroup() const {
+  return {settings_.AllCategories, settings_.Category};
+}
+
 void AppCore::LoadPictures() {
-  pictures_ = library_ != nullptr
-                  ? library_->RotationPaths(settings_.AllCategories, settings_.Category)
-                  : std::vector<std::string>();
+  const ProgramGroupChoice group = ProgramGroup();
+  pictures_ = library_ != nullptr ? library_->RotationPaths(group.allCategories, group.category)
+                                  : std::vector<std::string>();
   if (settings_.RB_Rnd) RandomizeList(pictures_);
   if (settings_.CurrentPictureNo >= static_cast<int>(pictures_.size()))
     settings_.CurrentPictureNo = 0;
+  KeepMonitorPositions();
+  LoadMonitorRotations();
   RefreshPreparedChange();
+}
+
+void AppCore::KeepMonitorPositions() {
+  if (rotations_.Loaded()) settings_.MonitorPositions = rotations_.Positions();
+}
+
+void AppCore::LoadMonitorRotations() {
+  if (library_ == nullptr) return;
+  ListShuffle shuffle;
+  if (settings_.RB_Rnd) shuffle = [this](std::vector<std::string>& list) { RandomizeList(list); };
+  rotations_.Load(settings_.MonitorGroups, *library_, settings_.MonitorPositions, shuffle);
 }
 
 void AppCore::DropPicturesTheLibraryLacks() {
   if (library_ == nullptr) return;
+  LoadMonitorRotations();
   // Counted, since a picture may stand in the list as often as it belongs to groups.
   std::map<std::string, int> available;
-  for (auto& path : library_->RotationPaths(settings_.AllCategories, settings_.Category)) {
+  const ProgramGroupChoice group = ProgramGroup();
+  for (auto& path : library_->RotationPaths(group.allCategories, group.category)) {
     ++available[path];
   }
   std::vector<std::string> kept;
@@ -182,6 +236,20 @@ void AppCore::RenameActiveGroup(const std::string& name) {
   WriteAutoIni();
 }
 
+void AppCore::GroupRenamed(const std::string& from, const std::string& to) {
+  KeepMonitorPositions();
+  if (!RenameMonitorGroup(settings_, from, to)) return;
+  LoadMonitorRotations();
+  WriteAutoIni();
+}
+
+void AppCore::GroupDeleted(const std::string& name) {
+  KeepMonitorPositions();
+  if (!DropMonitorGroup(settings_, name)) return;
+  LoadMonitorRotations();
+  WriteAutoIni();
+}
+
 void AppCore::ChooseGroup(const std::string& name) {
   settings_.AllCategories = false;
   SetActiveGroup(name);
@@ -222,6 +290,12 @@ void AppCore::ApplyOrderAndTiming(const OrderAndTiming& chosen) {
   s.PerMonitor = chosen.PerMonitor;
   s.PauseOnBattery = chosen.PauseOnBattery;
   s.LockScreen = chosen.LockScreen;
+  s.PortraitToPortrait = chosen.PortraitToPortrait;
+  if (s.MonitorGroups != chosen.MonitorGroups) {
+    KeepMonitorPositions();
+    s.MonitorGroups = chosen.MonitorGroups;
+    LoadMonitorRotations();
+  }
 }
 
 void AppCore::WriteAutoIni() {
@@ -293,6 +367,7 @@ void AppCore::PM_ExitClick() {
 }
 
 void AppCore::WriteIni() {
+  KeepMonitorPositions();
   WriteConfiguration(settings_, box_, [&](IniFile& ini) {
     WriteMainSection(ini, settings_, menu_);
     WritePicturesSection(ini, settings_, pictures_);
@@ -300,31 +375,61 @@ void AppCore::WriteIni() {
 }
 
 void AppCore::RandomizeList(std::vector<std::string>& list) {
-  random_.seedFromClock();
-  const int n = static_cast<int>(list.size());
-  // Every position swaps with one drawn from the whole list (not Fisher–Yates, so the orders
-  // are not equally likely): a given seed must give the same order as in earlier versions.
-  for (int i = 0; i < n; ++i) {
-    const int j = random_.below(n);
-    std::swap(list[static_cast<std::size_t>(i)], list[static_cast<std::size_t>(j)]);
-  }
+  ShuffleList(list, random_);
+}
+
+ListShuffle AppCore::Reshuffler() {
+  if (!settings_.RB_Rnd || noRndFlag_) return {};
+  if (dryRunShuffle_) return dryRunShuffle_;
+  return [this](std::vector<std::string>& list) { RandomizeList(list); };
 }
 
 // Steps 1 and 2 of a rotation step: CurrentPicture takes the entry at CurrentPictureNo, and
 // the position moves one on.
 void AppCore::TakePictureAtPosition() {
-  const int n = static_cast<int>(pictures_.size());
-  const int position = settings_.CurrentPictureNo;
-  const bool inside = position >= 0 && position < n;
-  settings_.CurrentPicture = inside ? pictures_[static_cast<std::size_t>(position)] : std::string();
-  // A position outside the list (a stale or hand-edited one, negative or at the top of the
-  // integer range) starts over like one past the end, instead of counting up to the list.
-  if (inside && position + 1 < n) {
-    ++settings_.CurrentPictureNo;
-  } else {
-    settings_.CurrentPictureNo = 0;
-    if (settings_.RB_Rnd && !noRndFlag_) RandomizeList(pictures_);
+  settings_.CurrentPicture = TakeAt(pictures_, settings_.CurrentPictureNo, Reshuffler());
+}
+
+void AppCore::FitForMonitor(std::vector<std::string>& list, std::int32_t& position,
+                            const MonitorInfo* monitor) {
+  if (!settings_.PortraitToPortrait || monitor == nullptr || monitor->width <= 0 ||
+      monitor->height <= 0) {
+    return;
   }
+  position = BringFittingForward(
+      list, position, OrientationOf(monitor->width, monitor->height),
+      [this](const std::string& path) { return changer_.PictureOrientation(path); });
+}
+
+std::string AppCore::TakeShowable(std::vector<std::string>& list, std::int32_t& position,
+                                  const MonitorInfo* monitor, int& takes, Skipped& skipped) {
+  while (takes > 0) {
+    --takes;
+    FitForMonitor(list, position, monitor);
+    std::string file = TakeAt(list, position, Reshuffler());
+    if (file.empty()) {
+      takes = 0;  // a position outside the list: nothing this step, the first one at the next
+      break;
+    }
+    if (const auto why = changer_.WhyNotShowable(file)) {
+      skipped.emplace_back(*why, std::move(file));
+      continue;
+    }
+    return file;
+  }
+  return {};
+}
+
+std::string AppCore::TakeForMonitor(const MonitorCount& monitors, int i, int& programTakes,
+                                    Skipped& skipped) {
+  const MonitorInfo* monitor = NthMonitor(monitors, i);
+  if (auto* own = monitor != nullptr ? rotations_.Of(monitor->name) : nullptr) {
+    int takes = static_cast<int>(own->pictures.size());
+    std::string file = TakeShowable(own->pictures, own->position, monitor, takes, skipped);
+    // A group with nothing showable left: the monitor is not left without a picture.
+    if (!file.empty()) return file;
+  }
+  return TakeShowable(pictures_, settings_.CurrentPictureNo, monitor, programTakes, skipped);
 }
 
 bool AppCore::PicturePerMonitor(MonitorCount& monitors) {
@@ -364,9 +469,10 @@ std::optional<std::string> AppCore::TakeNotification() {
 }
 
 std::string AppCore::EmptyRotationNotice() const {
-  if (settings_.AllCategories) return "どの壁紙グループにも有効な画像がありません";
-  if (settings_.Category.empty()) return "壁紙グループが選ばれていません";
-  return "壁紙グループ「" + settings_.Category + "」に有効な画像がありません";
+  const ProgramGroupChoice group = ProgramGroup();
+  if (group.allCategories) return "どの壁紙グループにも有効な画像がありません";
+  if (group.category.empty()) return "壁紙グループが選ばれていません";
+  return "壁紙グループ「" + group.category + "」に有効な画像がありません";
 }
 
 std::string AppCore::TrayNotice() const {
@@ -388,22 +494,17 @@ std::string AppCore::NothingShownNotice() const {
 }
 
 void AppCore::ShowOnEveryMonitor(const MonitorCount& monitors) {
-  const int n = static_cast<int>(pictures_.size());
-  std::vector<std::string> files;
-  std::vector<std::pair<ChangeResult, std::string>> skipped;
+  Skipped skipped;
   // What the monitors show now, kept when the desktop refuses the new pictures.
   const std::string shown = settings_.CurrentPicture;
-  // One picture per monitor, unusable ones passed over, at most once round the list: a list
-  // shorter than the monitors repeats on the rest.
-  for (int taken = 0; taken < n && static_cast<int>(files.size()) < monitors.count; ++taken) {
-    TakePictureAtPosition();
-    if (settings_.CurrentPicture.empty()) break;
-    if (const auto why = changer_.WhyNotShowable(settings_.CurrentPicture)) {
-      skipped.emplace_back(*why, settings_.CurrentPicture);
-      continue;
-    }
-    files.push_back(settings_.CurrentPicture);
+  // One picture per monitor, unusable ones passed over, at most once round each list: a
+  // program's list shorter than its monitors repeats on the rest.
+  int programTakes = static_cast<int>(pictures_.size());
+  std::vector<std::string> files;
+  for (int i = 0; i < monitors.count; ++i) {
+    files.push_back(TakeForMonitor(monitors, i, programTakes, skipped));
   }
+  RepeatOnMonitorsLeftWithout(files);
   if (files.empty()) {
     settings_.CurrentPicture.clear();
     settings_.CurrentPictures.clear();
@@ -424,18 +525,14 @@ void AppCore::ShowOnEveryMonitor(const MonitorCount& monitors) {
   PrepareNextChange();
 }
 
-void AppCore::TakePicturesForNewMonitors(int count) {
-  const std::string primary = settings_.CurrentPicture;
+void AppCore::TakePicturesForNewMonitors(const MonitorCount& monitors) {
   std::vector<std::string>& shown = settings_.CurrentPictures;
-  const int n = static_cast<int>(pictures_.size());
-  for (int taken = 0; taken < n && static_cast<int>(shown.size()) < count; ++taken) {
-    TakePictureAtPosition();
-    if (settings_.CurrentPicture.empty()) break;
-    if (!changer_.WhyNotShowable(settings_.CurrentPicture)) {
-      shown.push_back(settings_.CurrentPicture);
-    }
+  int programTakes = static_cast<int>(pictures_.size());
+  Skipped skipped;
+  for (int i = static_cast<int>(shown.size()); i < monitors.count; ++i) {
+    shown.push_back(TakeForMonitor(monitors, i, programTakes, skipped));
   }
-  settings_.CurrentPicture = primary;
+  RepeatOnMonitorsLeftWithout(shown);
   WriteIni();
 }
 
@@ -446,7 +543,7 @@ void AppCore::MonitorsChanged() {
   if (!settings_.CurrentPicture.empty() && PicturePerMonitor(monitors) &&
       !settings_.CurrentPictures.empty() &&
       static_cast<int>(settings_.CurrentPictures.size()) < monitors.count) {
-    TakePicturesForNewMonitors(monitors.count);
+    TakePicturesForNewMonitors(monitors);
   }
   ShowCurrentAgain();
 }
@@ -464,18 +561,50 @@ void AppCore::ShowCurrentAgain() {
 }
 
 NextChange AppCore::NextStep() {
-  NextChange next;
-  const int n = static_cast<int>(pictures_.size());
-  const int at = settings_.CurrentPictureNo;
-  if (at < 0 || at >= n) return next;
-  MonitorCount monitors;
-  next.perMonitor = PicturePerMonitor(monitors);
-  const int count = next.perMonitor ? std::min(monitors.count, n) : 1;
-  // A timed step that passes the end of a shuffled list shuffles it before the rest are taken.
-  if (settings_.RB_Rnd && at + count > n) return {};
-  for (int i = 0; i < count; ++i) {
-    next.files.push_back(pictures_[static_cast<std::size_t>((at + i) % n)]);
+  // A dry run of the step on copies of the lists, so that it takes what the step will take:
+  // pictures passed over, monitors with groups of their own, shapes that must fit. A list
+  // passing its end in random order is shuffled then; what the step takes from it after that
+  // is not known yet, so the dry run fills it with a mark instead.
+  static const std::string kAfterShuffle = std::string("\x01") + "shuffled";
+  const std::vector<std::string> pictures = pictures_;
+  const std::int32_t position = settings_.CurrentPictureNo;
+  const MonitorRotations rotations = rotations_;
+  const std::string current = settings_.CurrentPicture;
+  dryRunShuffle_ = [](std::vector<std::string>& list) {
+    std::fill(list.begin(), list.end(), kAfterShuffle);
+  };
+  Skipped skipped;
+  NextChange next = TakeNextStep(skipped);
+  dryRunShuffle_ = nullptr;
+  pictures_ = pictures;
+  settings_.CurrentPictureNo = position;
+  rotations_ = rotations;
+  settings_.CurrentPicture = current;
+  const auto marked = [](const std::string& file) { return file == kAfterShuffle; };
+  if (std::any_of(next.files.begin(), next.files.end(), marked) ||
+      std::any_of(skipped.begin(), skipped.end(),
+                  [&](const auto& passed) { return marked(passed.second); })) {
+    return {};
   }
+  return next;
+}
+
+NextChange AppCore::TakeNextStep(Skipped& skipped) {
+  NextChange next;
+  if (MonitorCount monitors; PicturePerMonitor(monitors)) {
+    next.perMonitor = true;
+    int programTakes = static_cast<int>(pictures_.size());
+    for (int i = 0; i < monitors.count; ++i) {
+      next.files.push_back(TakeForMonitor(monitors, i, programTakes, skipped));
+    }
+    RepeatOnMonitorsLeftWithout(next.files);
+    return next;
+  }
+  const MonitorCount monitors = settings_.PortraitToPortrait ? changer_.Monitors() : MonitorCount{};
+  int takes = static_cast<int>(pictures_.size());
+  std::string file = TakeShowable(pictures_, settings_.CurrentPictureNo,
+                                  NthMonitor(monitors, monitors.primary), takes, skipped);
+  if (!file.empty()) next.files.push_back(std::move(file));
   return next;
 }
 
@@ -495,10 +624,14 @@ void AppCore::ShowFromPosition(Direction direction) {
   if (MonitorCount monitors; PicturePerMonitor(monitors)) return ShowOnEveryMonitor(monitors);
   settings_.CurrentPictures.clear();
   const int n = static_cast<int>(pictures_.size());
-  std::vector<std::pair<ChangeResult, std::string>> skipped;
+  Skipped skipped;
+  // One picture for the whole desktop: the primary monitor's is the shape that counts.
+  const MonitorCount monitors = settings_.PortraitToPortrait ? changer_.Monitors() : MonitorCount{};
+  const MonitorInfo* primary = NthMonitor(monitors, monitors.primary);
   // A picture that cannot be shown gives way to its neighbour in the direction of travel, at
   // most once round the list, so that a list of nothing but moved-away files still ends.
   for (int attempt = 0; attempt < std::max(n, 1); ++attempt) {
+    FitForMonitor(pictures_, settings_.CurrentPictureNo, primary);
     const int at = settings_.CurrentPictureNo;
     TakePictureAtPosition();
     if (settings_.CurrentPicture.empty()) break;
@@ -522,16 +655,25 @@ void AppCore::SetWallpaper() {
 }
 
 void AppCore::PM_PrevClick() {
+  // Back over the pictures shown now and the ones before them: one per monitor taking one,
+  // in each list the monitors take from.
+  int programMonitors = MonitorsTakingPictures();
+  bool ownRotations = false;
+  if (MonitorCount monitors; PicturePerMonitor(monitors)) {
+    for (int i = 0; i < monitors.count; ++i) {
+      const MonitorInfo* monitor = NthMonitor(monitors, i);
+      auto* own = monitor != nullptr ? rotations_.Of(monitor->name) : nullptr;
+      if (own == nullptr) continue;
+      own->position = StepBack(own->position, static_cast<int>(own->pictures.size()), 1);
+      ownRotations = true;
+      --programMonitors;
+    }
+  }
   const int n = static_cast<int>(pictures_.size());
-  if (n == 0) return;
-  // Counted wide: a hand-edited position near the ends of the integer range must not overflow.
-  // Back over the pictures shown now and the ones before them: one per monitor taking one.
-  std::int64_t position = std::int64_t{settings_.CurrentPictureNo} - 2 * MonitorsTakingPictures();
-  if (position < 0) position += n;
-  // A one-entry list would land on -1 and show nothing; wrap it onto the list instead.
-  if (position < 0) position = (position % n + n) % n;
-  if (position > n - 1) position = 0;
-  settings_.CurrentPictureNo = static_cast<std::int32_t>(position);
+  if (n == 0 && !ownRotations) return;
+  if (n > 0 && programMonitors > 0) {
+    settings_.CurrentPictureNo = StepBack(settings_.CurrentPictureNo, n, programMonitors);
+  }
   noRndFlag_ = true;
   // Skipping forward here would land on the picture already shown, again at every press.
   ShowFromPosition(Direction::Backward);

@@ -7,6 +7,7 @@
 
 #include "core/Interfaces.h"
 #include "core/MenuState.h"
+#include "core/MonitorRotations.h"
 #include "core/Settings.h"
 #include "platform/system/Clock.h"
 #include "platform/system/MessageBox.h"
@@ -39,6 +40,14 @@ struct OrderAndTiming {
   bool PerMonitor = false;
   bool PauseOnBattery = false;
   bool LockScreen = false;
+  bool PortraitToPortrait = false;
+  MonitorGroupList MonitorGroups;
+};
+
+// What the program's rotation draws from: every group, or the one of that name.
+struct ProgramGroupChoice {
+  bool allCategories = false;
+  std::string category;
 };
 
 // The main window's logic without any window: the settings model, the tray menu states, the
@@ -80,8 +89,10 @@ class AppCore {
   void SetLibrary(PictureLibrary* library) { library_ = library; }
   // Whether the machine runs on battery, for PauseOnBattery; without one, never.
   void SetPowerSource(const PowerSource* power) { power_ = power; }
+  // The group the program's rotation draws from now.
+  ProgramGroupChoice ProgramGroup() const;
   // Rebuilds Pictures from the library (shuffled in random order); keeps the position when
-  // it still lies inside the list.
+  // it still lies inside the list. The monitors with a group of their own rebuild theirs too.
   void LoadPictures();
   // For a list restored from the configuration: keeps its order and the picture the position
   // points at, but drops the entries the library no longer shows (switched off or deleted
@@ -99,6 +110,10 @@ class AppCore {
   // The active group was renamed: the rotation keeps drawing from it under its new name, and
   // section Auto says so at once, so that the next start finds it.
   void RenameActiveGroup(const std::string& name);
+  // A group renamed or deleted in the library: the monitors on it follow the new name, or go
+  // back to the program's group; section Auto says so at once.
+  void GroupRenamed(const std::string& from, const std::string& to);
+  void GroupDeleted(const std::string& name);
   // A group picked in the auto-change dialog: all-groups off, then SetActiveGroup.
   void ChooseGroup(const std::string& name);
   // The rotation draws from this group, from its first picture.
@@ -163,12 +178,33 @@ class AppCore {
 
  private:
   enum class Direction { Forward, Backward };
+  using Skipped = std::vector<std::pair<ChangeResult, std::string>>;
+  // The shuffle for the end of a round: in random order, unless a previous or next command
+  // passes the end.
+  ListShuffle Reshuffler();
+  // The step NextStep looks at, taken for real on the lists it gives it.
+  NextChange TakeNextStep(Skipped& skipped);
+  // With PortraitToPortrait: the picture at position made one that fits the monitor.
+  void FitForMonitor(std::vector<std::string>& list, std::int32_t& position,
+                     const MonitorInfo* monitor);
+  // The next showable picture of a list for a monitor, unusable ones passed over (at most
+  // takes of them, counted down); empty when there is none.
+  std::string TakeShowable(std::vector<std::string>& list, std::int32_t& position,
+                           const MonitorInfo* monitor, int& takes, Skipped& skipped);
+  // The i-th monitor's next picture: from its own group's rotation where it has one, else
+  // from the program's (programTakes counted down across the monitors).
+  std::string TakeForMonitor(const MonitorCount& monitors, int i, int& programTakes,
+                             Skipped& skipped);
+  // Rebuilds the monitors' own rotations from section Auto's groups and the saved positions.
+  void LoadMonitorRotations();
+  // The monitors' positions into the model, for section Main.
+  void KeepMonitorPositions();
   void TakePictureAtPosition();
   void ShowFromPosition(Direction direction);
   // PerMonitor with several monitors: takes the next showable picture for each monitor.
   void ShowOnEveryMonitor(const MonitorCount& monitors);
   // Monitors plugged in since the last step take the next pictures of the rotation.
-  void TakePicturesForNewMonitors(int count);
+  void TakePicturesForNewMonitors(const MonitorCount& monitors);
   // Each monitor its own picture: the option on, a desktop that can show them, several monitors.
   bool PicturePerMonitor(MonitorCount& monitors);
   int MonitorsTakingPictures();
@@ -195,6 +231,9 @@ class AppCore {
   Settings settings_;
   MenuState menu_;
   std::vector<std::string> pictures_;
+  MonitorRotations rotations_;
+  // While NextStep runs: notes a reshuffle instead of making one.
+  ListShuffle dryRunShuffle_;
   TDateTime nextChangeTime_ = 0;
   bool flag1_ = false;
   bool noRndFlag_ = false;

@@ -13,8 +13,9 @@ namespace {
 
 // One stored setting: its key and the model field it fills. Kinds follow the field's type:
 // Boolean "1"/"0", integers and colours in decimal, bytes keeping the low 8 bits.
+// A MonitorGroupList is one value: its names and groups in turn, as a picture list.
 using Field = std::variant<bool Settings::*, std::int32_t Settings::*, std::uint8_t Settings::*,
-                           std::string Settings::*>;
+                           std::string Settings::*, MonitorGroupList Settings::*>;
 struct Key {
   const char* name;
   Field field;
@@ -44,6 +45,8 @@ const Key kAutoKeys[] = {
     {"PerMonitor", &Settings::PerMonitor},
     {"PauseOnBattery", &Settings::PauseOnBattery},
     {"LockScreen", &Settings::LockScreen},
+    {"PortraitToPortrait", &Settings::PortraitToPortrait},
+    {"MonitorGroups", &Settings::MonitorGroups},
 };
 
 // Section Settings after "ResizeMode", in the order it is written.
@@ -106,6 +109,43 @@ std::string ProtectedFromUnquoting(const std::string& value) {
   return (quote == '"' || quote == '\'') && value[last] == quote ? quote + value + quote : value;
 }
 
+std::vector<std::string> ListOfPairs(const MonitorGroupList& pairs) {
+  std::vector<std::string> list;
+  for (const auto& [first, second] : pairs) {
+    list.push_back(first);
+    list.push_back(second);
+  }
+  return list;
+}
+
+// An odd last name (a hand edit) has no group and is dropped, as is an entry without a name.
+MonitorGroupList PairsFromList(const std::vector<std::string>& list) {
+  MonitorGroupList pairs;
+  for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
+    if (!list[i].empty()) pairs.emplace_back(list[i], list[i + 1]);
+  }
+  return pairs;
+}
+
+std::string JoinPositions(const std::vector<MonitorPosition>& positions) {
+  std::vector<std::string> list;
+  for (const MonitorPosition& p : positions) {
+    list.insert(list.end(), {p.monitor, p.group, std::to_string(p.position)});
+  }
+  return JoinPictureList(list);
+}
+
+std::vector<MonitorPosition> SplitPositions(const std::string& text) {
+  const std::vector<std::string> list = SplitPictureList(text);
+  std::vector<MonitorPosition> positions;
+  for (std::size_t i = 0; i + 2 < list.size(); i += 3) {
+    std::int32_t position = 0;
+    if (list[i].empty() || !IniFile::ParseInteger(list[i + 2], position)) continue;
+    positions.push_back({list[i], list[i + 1], position});
+  }
+  return positions;
+}
+
 // Reads every key of the table; a missing key or a malformed number gives the field's default.
 template <std::size_t N>
 void ReadKeys(const IniFile& ini, const char* section, const Key (&keys)[N], Settings& s) {
@@ -118,6 +158,8 @@ void ReadKeys(const IniFile& ini, const char* section, const Key (&keys)[N], Set
             s.*member = ini.readBool(section, key.name, defaults.*member);
           } else if constexpr (std::is_same_v<T, std::string>) {
             s.*member = ini.readString(section, key.name, defaults.*member);
+          } else if constexpr (std::is_same_v<T, MonitorGroupList>) {
+            s.*member = PairsFromList(SplitPictureList(ini.readString(section, key.name, "")));
           } else {
             s.*member = static_cast<T>(ini.readInteger(section, key.name, defaults.*member));
           }
@@ -136,6 +178,9 @@ void AppendKeys(IniEntries& out, const Key (&keys)[N], const Settings& s) {
             out.emplace_back(key.name, BoolText(s.*member));
           } else if constexpr (std::is_same_v<T, std::string>) {
             out.emplace_back(key.name, s.*member);
+          } else if constexpr (std::is_same_v<T, MonitorGroupList>) {
+            out.emplace_back(key.name,
+                             ProtectedFromUnquoting(JoinPictureList(ListOfPairs(s.*member))));
           } else {
             out.emplace_back(key.name, std::to_string(static_cast<std::int32_t>(s.*member)));
           }
@@ -230,6 +275,7 @@ void ReadIni(const IniFile& ini, Settings& s, MenuState& menu, std::vector<std::
   menu.PM_Move_Clock_Enabled = menu.PM_Show_Clock;
   s.AllCategories = ini.readBool("Main", "AllCategories", false);
   s.CurrentPictures = SplitPictureList(ini.readString("Main", "CurrentPictures", ""));
+  s.MonitorPositions = SplitPositions(ini.readString("Main", "MonitorPositions", ""));
 
   ReadKeys(ini, "Auto", kAutoKeys, s);
 
@@ -259,7 +305,8 @@ void WriteMainSection(IniFile& ini, const Settings& s, const MenuState& menu) {
                {"ShowCalendar", BoolText(menu.PM_Show_Calendar)},
                {"ShowClock", BoolText(menu.PM_Show_Clock)},
                {"AllCategories", BoolText(s.AllCategories)},
-               {"CurrentPictures", ProtectedFromUnquoting(JoinPictureList(s.CurrentPictures))}});
+               {"CurrentPictures", ProtectedFromUnquoting(JoinPictureList(s.CurrentPictures))},
+               {"MonitorPositions", ProtectedFromUnquoting(JoinPositions(s.MonitorPositions))}});
 }
 
 void WritePicturesSection(IniFile& ini, const Settings& s,

@@ -21,11 +21,25 @@ enum class ChangeResult {
   Refused,     // the desktop did not take it
 };
 
+// Which way a picture or a monitor is longer. Square fits both ways.
+enum class Orientation { Landscape, Portrait, Square };
+
+// One monitor as the rotation sees it: its name (the connector's, stable across restarts) and
+// its size in physical pixels, turned with it (a portrait monitor is taller than wide).
+struct MonitorInfo {
+  std::string name;
+  int width = 0;
+  int height = 0;
+  int rotation = 0;  // degrees clockwise
+};
+
 // The monitors as the rotation sees them: how many there are, and which of them, counted in
-// reading order (left to right, then top to bottom), is the primary one.
+// reading order (left to right, then top to bottom), is the primary one; each of them in that
+// order where the changer knows them (list may be empty or shorter than count).
 struct MonitorCount {
   int count = 1;
   int primary = 0;
+  std::vector<MonitorInfo> list;
 };
 
 // What the next rotation step will hand to the changer if its pictures can be shown: one file
@@ -49,6 +63,9 @@ class WallpaperChanger {
   virtual bool ShowsPicturePerMonitor() { return true; }
   // True where the desktop keeps a picture for its lock screen that it lets a program set.
   virtual bool SetsLockScreen() { return false; }
+  // Which way the picture is longer, upright as it is shown (after its Exif or HEIF rotation);
+  // nothing when its size cannot be read.
+  virtual std::optional<Orientation> PictureOrientation(const std::string&) { return std::nullopt; }
   // Why the file could not be shown (Missing, Unreadable); nothing when it could.
   virtual std::optional<ChangeResult> WhyNotShowable(const std::string&) { return std::nullopt; }
   // Each monitor its own picture, files[i] on the i-th monitor in reading order.
@@ -71,6 +88,11 @@ class PictureLibrary {
   virtual ~PictureLibrary() = default;
   virtual std::vector<std::string> RotationPaths(bool allCategories,
                                                  const std::string& category) = 0;
+  // The same for one group of a monitor's own, leaving whatever the library's dialogs show
+  // where it was.
+  virtual std::vector<std::string> GroupPaths(const std::string& group) {
+    return RotationPaths(false, group);
+  }
 };
 
 // The desktop calendar and clock windows as the main timer, the tray commands, the exit

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Colour.h"
@@ -36,6 +37,19 @@ constexpr std::uint8_t kPlaceSpan = 180;
 // style, units the tile switch. Styles outside 0 … 9 are centred.
 std::uint8_t WallPaperStyleFor(int wallpaperStyleNo);
 
+// Monitors with a wallpaper group of their own: monitor name, group name. A monitor without an
+// entry takes the program's group.
+using MonitorGroupList = std::vector<std::pair<std::string, std::string>>;
+
+// Where a monitor with a group of its own stands in that group's pictures: the index of its
+// next picture. Kept with the group's name, so that a position of another group is not taken.
+struct MonitorPosition {
+  std::string monitor;
+  std::string group;
+  std::int32_t position = 0;
+  friend bool operator==(const MonitorPosition&, const MonitorPosition&) = default;
+};
+
 // The settings model: every setting of the program, with the defaults a missing
 // configuration gives. Field names follow the configuration keys' model names.
 struct Settings {
@@ -53,6 +67,8 @@ struct Settings {
   // empty otherwise. Kept so that a monitor change after a restart makes each monitor's own
   // picture again (section Main's last key).
   std::vector<std::string> CurrentPictures;
+  // The positions of the monitors with a group of their own (section Main's last key).
+  std::vector<MonitorPosition> MonitorPositions;
 
   // Auto
   std::string Category;
@@ -82,6 +98,11 @@ struct Settings {
   // Each wallpaper the desktop takes goes to its lock screen too, where the desktop has a
   // picture there that a program may set.
   bool LockScreen = false;
+  // A step passes over pictures whose orientation differs from the monitor's to the next one
+  // that fits, when the list has one.
+  bool PortraitToPortrait = false;
+  // Each monitor's own group, with PerMonitor.
+  MonitorGroupList MonitorGroups;
 
   // Settings
   TResizeMode ResizeMode = TResizeMode::rmBilinear;

@@ -35,4 +35,10 @@ std::vector<std::string> LibraryRotation::RotationPaths(bool allCategories,
   return paths;
 }
 
+std::vector<std::string> LibraryRotation::GroupPaths(const std::string& group) {
+  if (!db_.isOpen()) return {};
+  const auto category = db_.categoryAt(db_.categoryRowOf(group));
+  return category ? db_.ReadEnabledPaths(category->id) : std::vector<std::string>();
+}
+
 }  // namespace tapestra

@@ -30,6 +30,8 @@ class LibraryRotation final : public PictureLibrary {
   // picture cursor follows it. Only switched-on pictures (enabled 1) are listed; the picture
   // cursor ends on its last row, as after the walk.
   std::vector<std::string> RotationPaths(bool allCategories, const std::string& category) override;
+  // The first group of that name, read without moving either cursor.
+  std::vector<std::string> GroupPaths(const std::string& group) override;
 
  private:
   PictureDatabase& db_;

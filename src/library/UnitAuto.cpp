@@ -2,7 +2,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLabel>
+#include <algorithm>
 
 #include "core/Scheduler.h"
 #include "library/ReportErrors.h"
@@ -43,6 +46,48 @@ void TFormAuto::connectControls() {
   // chooses nothing.
   connect(ui_->ComboBoxCategories, &QComboBox::activated, this,
           guarded(&TFormAuto::ComboBoxCategoriesChange));
+  connect(ui_->CheckBoxPerMonitor, &QCheckBox::toggled, this, [this] { offerMonitorGroups(); });
+}
+
+void TFormAuto::fillMonitorGroups(const std::vector<std::string>& groups) {
+  while (ui_->monitorGroups->rowCount() > 0) ui_->monitorGroups->removeRow(0);
+  monitorCombos_.clear();
+  const std::vector<MonitorInfo> monitors = core_.changer().Monitors().list;
+  for (const MonitorInfo& monitor : monitors) {
+    // A monitor without a name cannot be found again at the next start.
+    if (monitor.name.empty()) continue;
+    auto* combo = new QComboBox(ui_->GroupBoxMonitors);
+    combo->addItem(QStringLiteral("（全体と同じグループ）"));
+    for (const std::string& group : groups) combo->addItem(QString::fromStdString(group));
+    const std::string own = MonitorGroupOf(core_.settings().MonitorGroups, monitor.name);
+    if (!own.empty()) {
+      combo->setCurrentIndex(
+          std::max(0, combo->findText(QString::fromStdString(own), Qt::MatchExactly)));
+    }
+    const QString label = QStringLiteral("%1 (%2×%3)")
+                              .arg(QString::fromStdString(monitor.name))
+                              .arg(monitor.width)
+                              .arg(monitor.height);
+    ui_->monitorGroups->addRow(new QLabel(label, ui_->GroupBoxMonitors), combo);
+    monitorCombos_.emplace_back(monitor.name, combo);
+  }
+  // One monitor has nothing to tell apart.
+  ui_->GroupBoxMonitors->setVisible(monitorCombos_.size() > 1);
+  offerMonitorGroups();
+}
+
+void TFormAuto::offerMonitorGroups() {
+  ui_->GroupBoxMonitors->setEnabled(ui_->CheckBoxPerMonitor->isEnabled() &&
+                                    ui_->CheckBoxPerMonitor->isChecked());
+}
+
+MonitorGroupList TFormAuto::chosenMonitorGroups() const {
+  MonitorGroupList groups = core_.settings().MonitorGroups;
+  for (const auto& [monitor, combo] : monitorCombos_) {
+    SetMonitorGroup(groups, monitor,
+                    combo->currentIndex() > 0 ? combo->currentText().toStdString() : "");
+  }
+  return groups;
 }
 
 void TFormAuto::showEvent(QShowEvent* event) {
@@ -62,9 +107,11 @@ void TFormAuto::FormShow() {
 
   ui_->ComboBoxCategories->clear();
   int selected = 0;
+  std::vector<std::string> groups;
   for (int row = 0; row < db_.categoryCount(); ++row) {
     const auto group = db_.categoryAt(row);
     const std::string name = group ? group->name : std::string();
+    groups.push_back(name);
     ui_->ComboBoxCategories->addItem(QString::fromStdString(name));
     if (name == s.Category) selected = row;  // the last of equal names wins
   }
@@ -79,6 +126,8 @@ void TFormAuto::FormShow() {
   OfferWhere(ui_->CheckBoxPerMonitor, core_.changer().ShowsPicturePerMonitor(),
              QStringLiteral("このデスクトップはすべてのモニターに同じ画像を表示するため、"
                             "モニターごとに別の画像は選べません"));
+  ui_->CheckBoxPortrait->setChecked(s.PortraitToPortrait);
+  fillMonitorGroups(groups);
   ui_->CheckBoxPauseOnBattery->setChecked(s.PauseOnBattery);
   ui_->CheckBoxLockScreen->setChecked(s.LockScreen);
   OfferWhere(ui_->CheckBoxLockScreen, core_.changer().SetsLockScreen(),
@@ -141,6 +190,8 @@ void TFormAuto::ButtonCloseClick() {
   chosen.PerMonitor = ui_->CheckBoxPerMonitor->isChecked();
   chosen.PauseOnBattery = ui_->CheckBoxPauseOnBattery->isChecked();
   chosen.LockScreen = ui_->CheckBoxLockScreen->isChecked();
+  chosen.PortraitToPortrait = ui_->CheckBoxPortrait->isChecked();
+  chosen.MonitorGroups = chosenMonitorGroups();
   core_.ApplyOrderAndTiming(chosen);
   // No group chosen yet: the one shown in the list. With an empty list there is none to take
   // and the rotation stays as it is.

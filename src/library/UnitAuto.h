@@ -7,6 +7,11 @@
 
 #include <QDialog>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QComboBox;
 
 #include "core/AppCore.h"
 #include "library/PictureDatabase.h"
@@ -39,11 +44,18 @@ class TFormAuto final : public QDialog {
 
  private:
   void connectControls();
+  // One row per monitor: its name and size, and its group or the program's (the first entry).
+  void fillMonitorGroups(const std::vector<std::string>& groups);
+  // The rows' choices over the stored ones (monitors not plugged in now keep theirs).
+  MonitorGroupList chosenMonitorGroups() const;
+  // The rows mean something only while each monitor shows its own picture.
+  void offerMonitorGroups();
 
   AppCore& core_;
   MessageBox& box_;
   PictureDatabase& db_;
   std::unique_ptr<Ui::TFormAuto> ui_;
+  std::vector<std::pair<std::string, QComboBox*>> monitorCombos_;
 };
 
 }  // namespace tapestra

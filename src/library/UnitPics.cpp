@@ -240,8 +240,14 @@ void TFormPics::ButtonCategoryUpdClick() {
   const std::string& active = core_.settings().Category;
   const bool rotationGroup =
       !active.empty() && db_.categoryRowOf(active) == db_.currentCategoryRow();
+  const auto before = db_.currentCategory();
   if (!db_.UpdateCategory(ui_->EditCategory->text().toStdString())) return;
-  if (rotationGroup) core_.RenameActiveGroup(db_.currentCategory()->name);
+  const std::string renamed = db_.currentCategory()->name;
+  if (rotationGroup) core_.RenameActiveGroup(renamed);
+  // Monitors find their groups by name too; a namesake left behind keeps them.
+  if (before && before->name != renamed && db_.categoryRowOf(before->name) < 0) {
+    core_.GroupRenamed(before->name, renamed);
+  }
 }
 
 void TFormPics::ButtonCategoryDelClick() {
@@ -251,8 +257,10 @@ void TFormPics::ButtonCategoryDelClick() {
     if (menuChanged_) menuChanged_();
   }
   ShowPicture("");
+  const auto deleted = db_.currentCategory();
   db_.DeleteCategory();
   keeper_->Reload();  // the group's kept folders went with it
+  if (deleted && db_.categoryRowOf(deleted->name) < 0) core_.GroupDeleted(deleted->name);
 }
 
 void TFormPics::DBGridCategoriesCellClick() {

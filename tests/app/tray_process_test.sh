@@ -54,7 +54,7 @@ stop() {
 ini() { cat "$XDG_CONFIG_HOME/ZENTRO/Tapestra/tapestra.ini"; }
 
 # 1. A second start exits at once with status 0; SIGTERM writes the Main keys in order, the
-# pictures per monitor last.
+# pictures per monitor and the monitors' positions last.
 start "$work/cfg1"
 check "first instance runs" kill -0 "$pid"
 begin=$(date +%s%N)
@@ -63,7 +63,7 @@ elapsed_ms=$(( ($(date +%s%N) - begin) / 1000000 ))
 check "second start exits 0 (${elapsed_ms} ms)" test "$second" -eq 0 -a "$elapsed_ms" -lt 2000
 check "SIGTERM ends the program" stop
 keys=$(ini | sed -n '/^\[Main\]/,/^\[/p' | grep = | cut -d= -f1 | tr '\n' ' ')
-check "Main keys in order: $keys" test "$keys" = "CurrentPictureNo CurrentPicture AutoChange ShowCalendar ShowClock AllCategories CurrentPictures "
+check "Main keys in order: $keys" test "$keys" = "CurrentPictureNo CurrentPicture AutoChange ShowCalendar ShowClock AllCategories CurrentPictures MonitorPositions "
 
 # 2. AutoChange=1 in hourly mode survives a start and a SIGTERM.
 mkdir -p "$work/cfg2/ZENTRO/Tapestra"

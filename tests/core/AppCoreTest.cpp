@@ -34,6 +34,11 @@ class TimedChanger final : public WallpaperChanger {
     return ChangeResult::Changed;
   }
   MonitorCount Monitors() override { return monitors; }
+  std::optional<Orientation> PictureOrientation(const std::string& fileName) override {
+    const auto it = orientations.find(fileName);
+    if (it == orientations.end()) return std::nullopt;
+    return it->second;
+  }
   std::optional<ChangeResult> WhyNotShowable(const std::string& fileName) override {
     const auto outcome = outcomes.find(fileName);
     if (outcome == outcomes.end() || outcome->second == ChangeResult::Refused) return std::nullopt;
@@ -58,6 +63,7 @@ class TimedChanger final : public WallpaperChanger {
   // Pictures that are not shown, and why; every other one is.
   std::map<std::string, ChangeResult> outcomes;
   MonitorCount monitors;
+  std::map<std::string, Orientation> orientations;
   bool picturePerMonitor = true;
   DesktopRefusal refusing, lastRefusal;
   std::vector<std::vector<std::string>> perMonitor;
@@ -382,7 +388,7 @@ TEST_F(AppCoreTest, TheChangeMadeReadyIsTheOneTheNextStepShows) {
                         Case{"two monitors", false, 2}, Case{"two monitors shuffled", true, 2}}) {
     SCOPED_TRACE(c.name);
     TimedChanger ch(clock);
-    ch.monitors = {c.monitors, 0};
+    ch.monitors = {c.monitors, 0, {}};
     AppCore app(clock, random, box, ch, widgets);
     app.LoadConfiguration(dir.folder(), "tapestra.ini");
     app.settings().RB_Rnd = c.random;
@@ -498,7 +504,7 @@ TEST_F(AppCoreTest, UnusablePicturesGiveWayToTheNextUsableOne) {
 // order, the primary monitor's is the current picture, and 前画像 goes back a whole step.
 TEST_F(AppCoreTest, EachMonitorTakesTheNextPictureInTurn) {
   using Set = std::vector<std::string>;
-  changer.monitors = {2, 1};  // the primary monitor is the right one
+  changer.monitors = {2, 1, {}};  // the primary monitor is the right one
   core.settings().PerMonitor = true;
   core.Pictures() = {"A", "B", "C", "D", "E"};
   core.SetWallpaper();
@@ -526,10 +532,10 @@ TEST_F(AppCoreTest, EachMonitorTakesTheNextPictureInTurn) {
   EXPECT_EQ(core.settings().CurrentPictureNo, position);
 
   // One monitor left, or the option off: one picture for the desktop, as without monitors.
-  changer.monitors = {1, 0};
+  changer.monitors = {1, 0, {}};
   core.MonitorsChanged();
   core.SetWallpaper();
-  changer.monitors = {2, 1};
+  changer.monitors = {2, 1, {}};
   core.settings().PerMonitor = false;
   core.SetWallpaper();
   EXPECT_EQ(changer.shown, (Set{"B", "C", "D"}));
@@ -539,19 +545,19 @@ TEST_F(AppCoreTest, EachMonitorTakesTheNextPictureInTurn) {
 // A monitor plugged in takes the next picture of the rotation; the others keep theirs.
 TEST_F(AppCoreTest, AMonitorPluggedInTakesTheNextPictureNotTheFirstOnesAgain) {
   using Set = std::vector<std::string>;
-  changer.monitors = {2, 0};
+  changer.monitors = {2, 0, {}};
   core.settings().PerMonitor = true;
   core.Pictures() = {"A", "B", "C", "D", "E"};
   core.SetWallpaper();
   changer.outcomes = {{"C", ChangeResult::Missing}};
-  changer.monitors = {3, 0};
+  changer.monitors = {3, 0, {}};
   core.MonitorsChanged();
   EXPECT_EQ(changer.perMonitor.back(), (Set{"A", "B", "D"}));
   EXPECT_EQ(core.settings().CurrentPicture, "A");
   EXPECT_EQ(core.settings().CurrentPictureNo, 4);
   EXPECT_EQ(savedMain("CurrentPictureNo"), "4");
   // Unplugged again: the two left keep theirs, the rotation stays.
-  changer.monitors = {2, 0};
+  changer.monitors = {2, 0, {}};
   core.MonitorsChanged();
   EXPECT_EQ(changer.perMonitor.back(), (Set{"A", "B", "D"}));
   EXPECT_EQ(core.settings().CurrentPictureNo, 4);
@@ -575,6 +581,139 @@ TEST_F(AppCoreTest, ARefusalToldLateReachesTheTooltipAndOneNotification) {
   EXPECT_EQ(core.TrayNotice(), "");
 }
 
+// Monitors with a group of their own step through it, each at its own position, back and
+// forth and across a restart; a monitor the settings do not name, and one whose group has no
+// pictures, take the program's rotation.
+TEST_F(AppCoreTest, EachMonitorStepsThroughItsOwnGroup) {
+  using Set = std::vector<std::string>;
+  testing::GroupLibrary library;
+  library.groups = {{"P", {"P1", "P2", "P3", "P4"}},
+                    {"Cats", {"C1", "C2", "C3"}},
+                    {"Dogs", {"D1", "D2"}},
+                    {"Empty", {}}};
+  changer.monitors = {4,
+                      0,
+                      {{"DP-1", 1920, 1080, 0},
+                       {"HDMI-1", 1920, 1080, 0},
+                       {"VGA-1", 1024, 768, 0},
+                       {"DP-2", 1920, 1080, 0}}};
+  Settings& s = core.settings();
+  s.Category = "P";
+  s.PerMonitor = true;
+  s.MonitorGroups = {{"DP-1", "Cats"}, {"HDMI-1", "Dogs"}, {"DP-2", "Empty"}};
+  core.SetLibrary(&library);
+  core.LoadPictures();
+  core.SetWallpaper();
+  core.PM_NextClick();
+  core.SetWallpaper();
+  EXPECT_EQ(changer.perMonitor,
+            (std::vector<Set>{
+                {"C1", "D1", "P1", "P2"}, {"C2", "D2", "P3", "P4"}, {"C3", "D1", "P1", "P2"}}));
+  core.PM_PrevClick();
+  EXPECT_EQ(changer.perMonitor.back(), (Set{"C2", "D2", "P3", "P4"}));
+  EXPECT_EQ(s.CurrentPicture, "C2");
+
+  core.WriteAutoIni();
+  AppCore restarted(clock, random, box, changer, widgets);
+  restarted.LoadConfiguration(dir.folder(), "tapestra.ini");
+  restarted.SetLibrary(&library);
+  restarted.LoadPictures();
+  restarted.SetWallpaper();
+  EXPECT_EQ(changer.perMonitor.back(), (Set{"C3", "D1", "P1", "P2"}));
+}
+
+// A group renamed in the library keeps its monitors and their places; a group deleted sends
+// its monitors back to the program's rotation; both reach section Auto at once.
+TEST_F(AppCoreTest, MonitorsFollowTheirGroupRenamedOrDeleted) {
+  using Set = std::vector<std::string>;
+  testing::GroupLibrary library;
+  library.groups = {{"P", {"P1", "P2"}}, {"Cats", {"C1", "C2", "C3"}}, {"Dogs", {"D1", "D2"}}};
+  changer.monitors = {2, 0, {{"DP-1", 1920, 1080, 0}, {"HDMI-1", 1920, 1080, 0}}};
+  Settings& s = core.settings();
+  s.Category = "P";
+  s.PerMonitor = true;
+  s.MonitorGroups = {{"DP-1", "Cats"}, {"HDMI-1", "Dogs"}};
+  core.SetLibrary(&library);
+  core.LoadPictures();
+  core.SetWallpaper();
+
+  library.groups["Kittens"] = library.groups["Cats"];
+  library.groups.erase("Cats");
+  core.GroupRenamed("Cats", "Kittens");
+  library.groups.erase("Dogs");
+  core.GroupDeleted("Dogs");
+  core.SetWallpaper();
+  EXPECT_EQ(changer.perMonitor.back(), (Set{"C2", "P1"}));
+  EXPECT_EQ(s.MonitorGroups, (MonitorGroupList{{"DP-1", "Kittens"}}));
+  const IniFile saved(s.INIPath + "tapestra.ini");
+  EXPECT_EQ(saved.readString("Auto", "MonitorGroups", "?"), "DP-1|Kittens");
+  EXPECT_EQ(saved.readString("Main", "MonitorPositions", "?"), "DP-1|Kittens|2");
+}
+
+// With the option on, a monitor is given the next picture of its shape; the ones passed over
+// come at the following steps to a monitor they fit, and a list without one of its shape is
+// shown as it comes. Square pictures and monitors fit both ways; an unknown size fits too.
+TEST_F(AppCoreTest, PicturesGoToMonitorsOfTheirShape) {
+  using Set = std::vector<std::string>;
+  changer.orientations = {{"L1", Orientation::Landscape},
+                          {"L2", Orientation::Landscape},
+                          {"P1", Orientation::Portrait},
+                          {"P2", Orientation::Portrait},
+                          {"S1", Orientation::Square}};
+  const MonitorInfo landscape{"A", 1920, 1080, 0}, portrait{"B", 800, 1280, 0},
+      square{"C", 1000, 1000, 0};
+  struct Case {
+    const char* name;
+    std::vector<MonitorInfo> monitors;
+    Set pictures;
+    std::vector<Set> shown;  // step by step, the monitors' pictures in reading order
+  };
+  const Case cases[] = {
+      {"portrait monitor",
+       {portrait},
+       {"L1", "P1", "L2", "S1", "P2"},
+       {{"P1"}, {"S1"}, {"P2"}, {"P1"}}},
+      {"landscape monitor", {landscape}, {"P1", "L1", "P2", "L2"}, {{"L1"}, {"L2"}, {"L1"}}},
+      {"square monitor", {square}, {"P1", "L1"}, {{"P1"}, {"L1"}}},
+      {"no picture of its shape", {portrait}, {"L1", "L2"}, {{"L1"}, {"L2"}, {"L1"}}},
+      {"unknown size", {portrait}, {"L1", "X", "P1"}, {{"X"}, {"P1"}}},
+      {"one of each",
+       {landscape, portrait},
+       {"P1", "P2", "L1", "L2"},
+       {{"L1", "P1"}, {"L2", "P2"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    changer.monitors = {static_cast<int>(c.monitors.size()), 0, c.monitors};
+    changer.perMonitor.clear();
+    changer.shown.clear();
+    core.settings().PortraitToPortrait = true;
+    core.settings().PerMonitor = c.monitors.size() > 1;
+    core.settings().CurrentPictureNo = 0;
+    core.Pictures() = c.pictures;
+    std::vector<Set> shown;
+    std::vector<Set> madeReady;
+    for (std::size_t step = 0; step < c.shown.size(); ++step) {
+      core.SetWallpaper();
+      shown.push_back(c.monitors.size() > 1 ? changer.perMonitor.back()
+                                            : Set{changer.shown.back()});
+      madeReady.push_back(changer.prepared.back().files);
+    }
+    EXPECT_EQ(shown, c.shown);
+    // The change made ready after each step is what the next step shows, shapes matched.
+    madeReady.pop_back();
+    EXPECT_EQ(madeReady, std::vector<Set>(c.shown.begin() + 1, c.shown.end()));
+  }
+  // Off: the list as it comes.
+  core.settings().PortraitToPortrait = false;
+  core.settings().PerMonitor = false;
+  changer.monitors = {1, 0, {portrait}};
+  core.Pictures() = {"L1", "P1"};
+  core.settings().CurrentPictureNo = 0;
+  core.SetWallpaper();
+  EXPECT_EQ(changer.shown.back(), "L1");
+}
+
 // A refused change keeps the pictures the desktop still shows, with the option on as off, in
 // memory and in the file; the tooltip says why, and a notification says it once per kind.
 TEST_F(AppCoreTest, ARefusedChangeKeepsThePicturesShownAndTellsTheUserOnce) {
@@ -585,7 +724,7 @@ TEST_F(AppCoreTest, ARefusedChangeKeepsThePicturesShownAndTellsTheUserOnce) {
     AppCore fresh(clock, random, box, changer, widgets);
     fresh.LoadConfiguration(dir.folder(), "tapestra.ini");
     changer.refuse({});
-    changer.monitors = {2, 1};
+    changer.monitors = {2, 1, {}};
     fresh.settings().PerMonitor = perMonitor;
     fresh.Pictures() = {"A", "B", "C", "D", "E"};
     fresh.SetWallpaper();
@@ -629,7 +768,7 @@ TEST_F(AppCoreTest, ARefusedChangeKeepsThePicturesShownAndTellsTheUserOnce) {
 // monitor's own picture again, not the primary one's everywhere.
 TEST_F(AppCoreTest, TheMonitorsPicturesAreRememberedAcrossARestart) {
   using Set = std::vector<std::string>;
-  changer.monitors = {2, 0};
+  changer.monitors = {2, 0, {}};
   core.settings().PerMonitor = true;
   core.Pictures() = {"A", "B", "C"};
   core.PM_NextClick();
@@ -650,7 +789,7 @@ TEST_F(AppCoreTest, TheMonitorsPicturesAreRememberedAcrossARestart) {
 // Where the desktop shows one picture on every monitor, the option would only pass over
 // pictures nobody sees: the rotation steps by one, back and forth.
 TEST_F(AppCoreTest, ADesktopWithOnePictureStepsByOne) {
-  changer.monitors = {2, 0};
+  changer.monitors = {2, 0, {}};
   changer.picturePerMonitor = false;
   core.settings().PerMonitor = true;
   core.Pictures() = {"A", "B", "C", "D"};

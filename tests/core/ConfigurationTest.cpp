@@ -58,6 +58,9 @@ TEST(ReadIni, EmptyOrMissingFileGivesTheDefaults) {
     EXPECT_EQ(s.ClockTransparentValue, 100);
     EXPECT_EQ(std::tie(s.ColorHur, s.ColorMin, s.ColorSec), std::make_tuple(255, 255, 16711680));
     EXPECT_TRUE(l.pictures.empty());
+    EXPECT_FALSE(s.PortraitToPortrait);
+    EXPECT_TRUE(s.MonitorGroups.empty());
+    EXPECT_TRUE(s.MonitorPositions.empty());
     EXPECT_TRUE(s.SpecialDays.empty());
   }
 }
@@ -179,11 +182,12 @@ TEST(Writers, WriteTheirKeysInOrderAndReadBack) {
       text.substr(0, text.find("[Auto]")),
       "[Calendar]\nLeft=5\n[Main]\nCurrentPictureNo=2\nCurrentPicture=/pics/b.jpg\nAutoChange=0\n"
       "ShowCalendar=0\nShowClock=1\nAllCategories=1\n"
-      "CurrentPictures=/pics/b.jpg|\"/pics/c|d.jpg\"\n");
+      "CurrentPictures=/pics/b.jpg|\"/pics/c|d.jpg\"\nMonitorPositions=\n");
   EXPECT_NE(
       text.find("[Auto]\nCategory=\nSequential=0\nRandom=1\nShuffle=0\nChangeHr=0\nChangeOS=1\n"),
       std::string::npos);
-  EXPECT_NE(text.find("OmitToM=0\nPerMonitor=1\nPauseOnBattery=1\nLockScreen=0\n[Settings]\n"
+  EXPECT_NE(text.find("OmitToM=0\nPerMonitor=1\nPauseOnBattery=1\nLockScreen=0\n"
+                      "PortraitToPortrait=0\nMonitorGroups=\n[Settings]\n"
                       "ResizeMode=Mitchell\n"
                       "WallpaperStyleNo=6\nBackgroundSingle=1\n"),
             std::string::npos);
@@ -200,6 +204,33 @@ TEST(Writers, WriteTheirKeysInOrderAndReadBack) {
   EXPECT_EQ(l.s.WallPaperStyle, 0);
   EXPECT_EQ(l.s.ClockFontName, "IPAGothic");
   EXPECT_TRUE(l.menu.PM_Show_Clock);
+}
+
+// Monitor and group names survive their one value whatever they hold: the INI's own '=' and
+// ';', the list's '|' and quotes, blanks at the ends, Japanese; a file written before the
+// keys existed keeps the program's group on every monitor.
+TEST(Writers, MonitorGroupsAndPositionsReadBackAsWritten) {
+  test::TempDir dir;
+  const std::string path = dir.folder() + "t.ini";
+  Settings s;
+  s.PortraitToPortrait = true;
+  s.MonitorGroups = {
+      {"HDMI-1", "風景"}, {"odd=name;x", "a|b \"q\""}, {" DP-2 ", "'quoted'"}, {"\"DP-3\"", ""}};
+  s.MonitorPositions = {{"HDMI-1", "風景", 3}, {"odd=name;x", "a|b \"q\"", 0}};
+  IniFile ini(path);
+  WriteMainSection(ini, s, MenuState{});
+  WriteAutoSection(ini, s);
+  ASSERT_TRUE(ini.save());
+  const Loaded l = Read(path);
+  EXPECT_TRUE(l.s.PortraitToPortrait);
+  EXPECT_EQ(l.s.MonitorGroups, s.MonitorGroups);
+  EXPECT_EQ(l.s.MonitorPositions, s.MonitorPositions);
+
+  // Hand edits: a name without a group, a position that is not a number.
+  WriteFile(path, "[Main]\nMonitorPositions=A|g|x|B|g|2\n[Auto]\nMonitorGroups=A|g|B\n");
+  const Loaded edited = Read(path);
+  EXPECT_EQ(edited.s.MonitorGroups, (MonitorGroupList{{"A", "g"}}));
+  EXPECT_EQ(edited.s.MonitorPositions, (std::vector<MonitorPosition>{{"B", "g", 2}}));
 }
 
 // Any path survives the one value: separators and quotes inside paths, empty entries (a

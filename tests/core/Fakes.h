@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,26 @@ class RecordingChanger final : public WallpaperChanger {
   }
   bool ShowsPicturePerMonitor() override { return picturePerMonitor; }
   bool SetsLockScreen() override { return setsLockScreen; }
+  MonitorCount Monitors() override { return monitors; }
   std::vector<std::string> shown;
+  MonitorCount monitors;
   bool picturePerMonitor = true;
   bool setsLockScreen = true;
+};
+
+// A library of named groups; all groups are the groups' lists one after another, by name.
+class GroupLibrary final : public PictureLibrary {
+ public:
+  std::vector<std::string> RotationPaths(bool allCategories, const std::string& category) override {
+    if (!allCategories) {
+      const auto it = groups.find(category);
+      return it == groups.end() ? std::vector<std::string>() : it->second;
+    }
+    std::vector<std::string> all;
+    for (const auto& [name, paths] : groups) all.insert(all.end(), paths.begin(), paths.end());
+    return all;
+  }
+  std::map<std::string, std::vector<std::string>> groups;
 };
 
 inline TDateTime At(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {

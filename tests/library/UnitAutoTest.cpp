@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -242,6 +244,49 @@ TEST_F(AutoDialogTest, PerMonitorIsDisabledWhereTheDesktopShowsOnePicture) {
     close();
     EXPECT_TRUE(core.settings().PerMonitor);
   }
+}
+
+// Each monitor by name and size with its group, the program's group first; the rows follow
+// the per-monitor box; closing stores the choices beside those of monitors not plugged in.
+TEST_F(AutoDialogTest, MonitorGroupsListTheMonitorsAndStoreTheChoice) {
+  makePics();
+  addGroup("風景", 1);
+  addGroup("Dogs", 2);
+  changer.monitors = {2, 0, {{"HDMI-1", 1920, 1080, 0}, {"DP=2;x", 800, 1280, 90}}};
+  core.settings().PerMonitor = true;
+  core.settings().MonitorGroups = {{"DP=2;x", "Dogs"}, {"VGA-1", "風景"}};
+  makeAuto();
+  form->show();
+  auto* monitors = control<QGroupBox>("GroupBoxMonitors");
+  const auto labels = monitors->findChildren<QLabel*>();
+  const auto combos = monitors->findChildren<QComboBox*>();
+  ASSERT_EQ(labels.size(), 2);
+  ASSERT_EQ(combos.size(), 2);
+  EXPECT_EQ(labels[0]->text(), QStringLiteral("HDMI-1 (1920×1080)"));
+  EXPECT_EQ(labels[1]->text(), QStringLiteral("DP=2;x (800×1280)"));
+  EXPECT_EQ(combos[0]->currentText(), QStringLiteral("（全体と同じグループ）"));
+  EXPECT_EQ(combos[1]->currentText(), QStringLiteral("Dogs"));
+  EXPECT_EQ(combos[0]->count(), 3);
+  EXPECT_TRUE(monitors->isEnabled());
+  control<QCheckBox>("CheckBoxPerMonitor")->setChecked(false);
+  EXPECT_FALSE(monitors->isEnabled());
+  control<QCheckBox>("CheckBoxPerMonitor")->setChecked(true);
+
+  combos[0]->setCurrentIndex(1);
+  combos[1]->setCurrentIndex(0);
+  control<QCheckBox>("CheckBoxPortrait")->setChecked(true);
+  close();
+  EXPECT_EQ(core.settings().MonitorGroups,
+            (MonitorGroupList{{"VGA-1", "風景"}, {"HDMI-1", "風景"}}));
+  EXPECT_TRUE(core.settings().PortraitToPortrait);
+  EXPECT_EQ(ini().readString("Auto", "PortraitToPortrait", ""), "1");
+  EXPECT_EQ(ini().readString("Auto", "MonitorGroups", ""), "VGA-1|風景|HDMI-1|風景");
+
+  // One monitor: nothing to tell apart.
+  changer.monitors = {1, 0, {{"HDMI-1", 1920, 1080, 0}}};
+  makeAuto();
+  form->show();
+  EXPECT_FALSE(control<QGroupBox>("GroupBoxMonitors")->isVisible());
 }
 
 TEST_F(AutoDialogTest, SeveralTimingFlagsShowAndKeepTheModeInForce) {

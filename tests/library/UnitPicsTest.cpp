@@ -136,6 +136,27 @@ TEST_F(GroupDialogTest, DeletingTheActiveGroupTurnsAutoChangeOffAndClearsTheRota
   EXPECT_EQ(menuChanges, 1);
 }
 
+// Monitors find their groups by name too: a rename takes them along and a deletion gives them
+// the program's group back, both stored at once, unless a group of the old name is left.
+TEST_F(GroupDialogTest, MonitorsFollowTheirGroupRenamedOrDeleted) {
+  makePics();
+  addGroup("A", 1);
+  addGroup("B", 2);
+  addGroup("B", 1);
+  core.settings().MonitorGroups = {{"LEFT", "A"}, {"RIGHT", "B"}};
+  pics->show();
+  db.SelectCategory(0);
+  control<QLineEdit>("EditCategory")->setText("海");
+  click("ButtonCategoryUpd");
+  db.SelectCategory(1);
+  click("ButtonCategoryDel");
+  EXPECT_EQ(core.settings().MonitorGroups, (MonitorGroupList{{"LEFT", "海"}, {"RIGHT", "B"}}));
+  db.SelectCategory(1);
+  click("ButtonCategoryDel");
+  EXPECT_EQ(core.settings().MonitorGroups, (MonitorGroupList{{"LEFT", "海"}}));
+  EXPECT_EQ(IniFile(dir.file("Tapestra.ini")).readString("Auto", "MonitorGroups", "?"), "LEFT|海");
+}
+
 // The rotation finds its group by name. Renaming the group it draws from takes the name along
 // and stores it at once, so the next start finds the group; renaming any other group changes
 // nothing else. Of two groups with the active name the rotation draws from the first.
