@@ -54,6 +54,7 @@ void AppCore::StartSchedule() {
     // Neither start-up change looks at the omit window; both are timed changes, for the battery.
     const bool startChange = (mode == TimingMode::Daily && first.dailyTimePassed) ||
                              (mode == TimingMode::None && settings_.RB_OS);
+    TakeGroupOfTheMoment();
     if (startChange && !TimedChangesPaused()) SetWallpaper();
   }
   flag1_ = true;
@@ -83,6 +84,13 @@ void AppCore::Timer1Timer() {
   flag1_ = false;
 
   if (!menu_.PM_Auto) return;
+  // A new group of the time of day or the desktop's mode shows at once, and the schedule starts
+  // over from it, so that a change due in the same second does not pass its first picture
+  // over. The battery holds the picture back, not the group.
+  if (TakeGroupOfTheMoment() && !TimedChangesPaused()) {
+    SetWallpaper();
+    RestartSchedule();
+  }
   const TimingMode mode = DecidingMode(settings_);
   if (mode == TimingMode::None || !(now > nextChangeTime_)) return;
   // The daily change ignores the omit window, not the battery; a skipped change still moves the
@@ -97,6 +105,24 @@ void AppCore::Timer1Timer() {
 
 bool AppCore::TimedChangesPaused() const {
   return settings_.PauseOnBattery && power_ != nullptr && power_->OnBattery();
+}
+
+std::optional<std::string> AppCore::ScheduledGroupNow() const {
+  return groupSchedule_.GroupAt(settings_, clock_.now(),
+                                colorScheme_ != nullptr && colorScheme_->Dark());
+}
+
+std::pair<bool, std::string> AppCore::RotationSource() {
+  listGroup_ = ScheduledGroupNow();
+  if (listGroup_) return {false, *listGroup_};
+  return {settings_.AllCategories, settings_.Category};
+}
+
+bool AppCore::TakeGroupOfTheMoment() {
+  if (library_ == nullptr || ScheduledGroupNow() == listGroup_) return false;
+  settings_.CurrentPictureNo = 0;
+  LoadPictures();
+  return true;
 }
 
 int AppCore::NextTickDelay() const {
@@ -115,6 +141,7 @@ void AppCore::PM_AutoClick() {
   menu_.PM_Prev = menu_.PM_Next = menu_.PM_Auto;
   if (menu_.PM_Auto) {
     menu_.TrayIconIndex = 1;
+    TakeGroupOfTheMoment();
     SetWallpaper();
     RestartSchedule();
   } else {
@@ -123,9 +150,9 @@ void AppCore::PM_AutoClick() {
 }
 
 void AppCore::LoadPictures() {
-  pictures_ = library_ != nullptr
-                  ? library_->RotationPaths(settings_.AllCategories, settings_.Category)
-                  : std::vector<std::string>();
+  const auto [all, group] = RotationSource();
+  pictures_ =
+      library_ != nullptr ? library_->RotationPaths(all, group) : std::vector<std::string>();
   if (settings_.RB_Rnd) RandomizeList(pictures_);
   if (settings_.CurrentPictureNo >= static_cast<int>(pictures_.size()))
     settings_.CurrentPictureNo = 0;
@@ -135,7 +162,9 @@ void AppCore::DropPicturesTheLibraryLacks() {
   if (library_ == nullptr) return;
   // Counted, since a picture may stand in the list as often as it belongs to groups.
   std::map<std::string, int> available;
-  for (auto& path : library_->RotationPaths(settings_.AllCategories, settings_.Category)) {
+  // A list saved under another group of the moment keeps nothing and is built anew.
+  const auto [all, group] = RotationSource();
+  for (auto& path : library_->RotationPaths(all, group)) {
     ++available[path];
   }
   std::vector<std::string> kept;
@@ -359,6 +388,7 @@ std::optional<std::string> AppCore::TakeNotification() {
 }
 
 std::string AppCore::EmptyRotationNotice() const {
+  if (listGroup_) return "壁紙グループ「" + *listGroup_ + "」に有効な画像がありません";
   if (settings_.AllCategories) return "どの壁紙グループにも有効な画像がありません";
   if (settings_.Category.empty()) return "壁紙グループが選ばれていません";
   return "壁紙グループ「" + settings_.Category + "」に有効な画像がありません";
@@ -485,6 +515,7 @@ void AppCore::SetWallpaper() {
 }
 
 void AppCore::PM_PrevClick() {
+  TakeGroupOfTheMoment();
   const int n = static_cast<int>(pictures_.size());
   if (n == 0) return;
   // Counted wide: a hand-edited position near the ends of the integer range must not overflow.
@@ -501,6 +532,8 @@ void AppCore::PM_PrevClick() {
 }
 
 void AppCore::PM_NextClick() {
+  // With auto-change off no tick follows the group; a step by hand draws from the one in force.
+  TakeGroupOfTheMoment();
   noRndFlag_ = true;
   SetWallpaper();
 }

@@ -302,7 +302,8 @@ void TFormPics::ButtonPictureAddClick() {
     ShowPic = false;
     const ScopeGuard restore([this] { ShowPic = true; });
     db_.AppendPictures(paths);
-    if (isActiveGroup()) core_.LoadPictures();
+    if (const auto group = db_.currentCategory(); group && core_.DrawsFromGroup(group->name))
+      core_.LoadPictures();
   }
   PMP_LastClick();
 }
@@ -374,7 +375,8 @@ bool TFormPics::AddFilesAndFolders(const QStringList& paths, bool subfolders) {
       if (cancelled) break;
     }
     if (!cancelled) addFiles();
-    if (isActiveGroup()) core_.LoadPictures();
+    if (const auto group = db_.currentCategory(); group && core_.DrawsFromGroup(group->name))
+      core_.LoadPictures();
   }
   afterPicturesAdded();
   return !cancelled;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,24 @@ class RecordingChanger final : public WallpaperChanger {
   std::vector<std::string> shown;
   bool picturePerMonitor = true;
   bool setsLockScreen = true;
+};
+
+// A library of named groups; all groups is every group's pictures in name order.
+class GroupLibrary final : public PictureLibrary {
+ public:
+  explicit GroupLibrary(std::map<std::string, std::vector<std::string>> groups)
+      : groups_(std::move(groups)) {}
+  std::vector<std::string> RotationPaths(bool allCategories, const std::string& category) override {
+    std::vector<std::string> paths;
+    for (const auto& [name, pictures] : groups_) {
+      if (allCategories || name == category)
+        paths.insert(paths.end(), pictures.begin(), pictures.end());
+    }
+    return paths;
+  }
+
+ private:
+  std::map<std::string, std::vector<std::string>> groups_;
 };
 
 inline TDateTime At(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
