@@ -1,6 +1,8 @@
 #pragma once
 
-// The auto-change dialog: the group the rotation draws from, the order and the timing. A
+// The auto-change dialog: the group the rotation draws from, the order and the timing. The
+// group list always shows the user's own choice; while the time of day or the desktop's mode
+// puts another group in force, a line below the switching choices names it. A
 // group picked, the all-groups switch and the shuffle command act at once; the order and
 // timing controls act, are stored (section Auto) and restart the schedule only through the
 // close button. The window's close box applies none of them.
@@ -10,6 +12,7 @@
 
 #include "core/AppCore.h"
 #include "library/PictureDatabase.h"
+#include "library/TimeGroupTable.h"
 #include "platform/system/MessageBox.h"
 
 namespace Ui {
@@ -39,11 +42,16 @@ class TFormAuto final : public QDialog {
 
  private:
   void connectControls();
+  // The group switching: by choice, time of day or light and dark, and their editors.
+  void showGroupPlan(const QStringList& names);
+  GroupPlan chosenGroupPlan() const;
+  void enableGroupEditors();
 
   AppCore& core_;
   MessageBox& box_;
   PictureDatabase& db_;
   std::unique_ptr<Ui::TFormAuto> ui_;
+  std::unique_ptr<TimeGroupTable> timeGroups_;
 };
 
 }  // namespace tapestra
