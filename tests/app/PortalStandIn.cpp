@@ -1,0 +1,72 @@
+// The settings portal's colour scheme for the end-to-end tests: owns
+// org.freedesktop.portal.Desktop on the session bus, answers ReadOne and Read of
+// org.freedesktop.appearance color-scheme with the value given as its argument, and for every
+// number read from standard input (one a line) takes it as the new value and signals
+// SettingChanged, as the portal does when the desktop switches. Prints "ready" once it owns the
+// name; exits 1 when it cannot.
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QSocketNotifier>
+#include <cstdio>
+
+namespace {
+
+const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kSettings = QStringLiteral("org.freedesktop.portal.Settings");
+
+class Portal : public QDBusVirtualObject {
+ public:
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.interface() != kSettings) return false;
+    const QVariant value = QVariant::fromValue(QDBusVariant(scheme));
+    if (message.member() == QLatin1String("ReadOne")) {
+      connection.send(message.createReply(value));
+    } else if (message.member() == QLatin1String("Read")) {
+      connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
+    } else {
+      connection.send(message.createErrorReply(QDBusError::UnknownMethod, message.member()));
+    }
+    return true;
+  }
+  uint scheme = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  Portal portal;
+  portal.scheme = argc > 1 ? QByteArray(argv[1]).toUInt() : 0;
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.registerVirtualObject(kPath, &portal) ||
+      !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")))
+    return 1;
+  std::printf("ready\n");
+  std::fflush(stdout);
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  QString pending;
+  QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    char buffer[64];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+      input.setEnabled(false);  // the writer went; keep answering
+      return;
+    }
+    pending += QString::fromLatin1(buffer, static_cast<int>(n));
+    for (qsizetype end; (end = pending.indexOf(u'\n')) >= 0; pending.remove(0, end + 1)) {
+      portal.scheme = pending.left(end).trimmed().toUInt();
+      QDBusMessage signal =
+          QDBusMessage::createSignal(kPath, kSettings, QStringLiteral("SettingChanged"));
+      signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+             << QVariant::fromValue(QDBusVariant(QVariant(portal.scheme)));
+      bus.send(signal);
+    }
+  });
+  return QCoreApplication::exec();
+}
