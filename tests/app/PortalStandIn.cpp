@@ -8,44 +8,18 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <QSocketNotifier>
 #include <cstdio>
 
-namespace {
-
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kSettings = QStringLiteral("org.freedesktop.portal.Settings");
-
-class Portal : public QDBusVirtualObject {
- public:
-  QString introspect(const QString&) const override { return {}; }
-  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-    if (message.interface() != kSettings) return false;
-    const QVariant value = QVariant::fromValue(QDBusVariant(scheme));
-    if (message.member() == QLatin1String("ReadOne")) {
-      connection.send(message.createReply(value));
-    } else if (message.member() == QLatin1String("Read")) {
-      connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
-    } else {
-      connection.send(message.createErrorReply(QDBusError::UnknownMethod, message.member()));
-    }
-    return true;
-  }
-  uint scheme = 0;
-};
-
-}  // namespace
+#include "support/PortalSettings.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  Portal portal;
+  tapestra::test::PortalSettings portal;
   portal.scheme = argc > 1 ? QByteArray(argv[1]).toUInt() : 0;
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.registerVirtualObject(kPath, &portal) ||
-      !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")))
+  if (!bus.registerVirtualObject(tapestra::test::kPortalPath, &portal) ||
+      !bus.registerService(tapestra::test::kPortalService))
     return 1;
   std::printf("ready\n");
   std::fflush(stdout);
@@ -61,11 +35,7 @@ int main(int argc, char** argv) {
     pending += QString::fromLatin1(buffer, static_cast<int>(n));
     for (qsizetype end; (end = pending.indexOf(u'\n')) >= 0; pending.remove(0, end + 1)) {
       portal.scheme = pending.left(end).trimmed().toUInt();
-      QDBusMessage signal =
-          QDBusMessage::createSignal(kPath, kSettings, QStringLiteral("SettingChanged"));
-      signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
-             << QVariant::fromValue(QDBusVariant(QVariant(portal.scheme)));
-      bus.send(signal);
+      bus.send(tapestra::test::SettingChanged(portal.scheme));
     }
   });
   return QCoreApplication::exec();

@@ -36,15 +36,6 @@ wait_color() {  # wait_color SECONDS EXPECTED
   echo "  root shows $(root_color), expected $2"
   return 1
 }
-start_app() {
-  "$exe" >"$work/app.log" 2>&1 &
-  app=$!
-  pids+=($app)
-}
-quit_app() {
-  timeout 60 "$exe" --quit >/dev/null 2>&1
-  wait "$app" 2>/dev/null
-}
 
 # 1. Time of day. Not in the last seconds of a minute: the start must see this minute's entry.
 while [ "$(date +%S)" -ge 50 ]; do sleep 1; done

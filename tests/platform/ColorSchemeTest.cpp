@@ -5,11 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
-#include <QDBusVirtualObject>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,6 +16,7 @@
 #include "platform/system/ColorScheme.h"
 #include "platform/system/DataFolder.h"
 #include "support/DesktopTestSupport.h"
+#include "support/PortalSettings.h"
 #include "support/PrivateBus.h"
 #include "support/TempDir.h"
 
@@ -28,11 +24,6 @@ namespace tapestra {
 namespace {
 
 using test::ProcessEventsUntil;
-
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kSettings = QStringLiteral("org.freedesktop.portal.Settings");
-const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
 
 TEST(ColorSchemeValues, AsEachSourceGivesThem) {
   EXPECT_FALSE(DarkFromPortal(0));
@@ -53,28 +44,6 @@ TEST(ColorSchemeValues, AsEachSourceGivesThem) {
   EXPECT_FALSE(DarkFromAppsUseLightTheme(1));
 }
 
-// The portal's Settings interface as far as color-scheme goes; an old portal knows Read only,
-// which wraps the value in one more variant.
-class FakePortal : public QDBusVirtualObject {
- public:
-  QString introspect(const QString&) const override { return {}; }
-  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-    if (message.interface() != kSettings) return false;
-    const QVariant value = QVariant::fromValue(QDBusVariant(scheme.load()));
-    const bool readOne = message.member() == QLatin1String("ReadOne");
-    if (readOne && !old) {
-      connection.send(message.createReply(value));
-    } else if (message.member() == QLatin1String("Read")) {
-      connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
-    } else {
-      connection.send(message.createErrorReply(QDBusError::UnknownMethod, message.member()));
-    }
-    return true;
-  }
-  std::atomic<uint> scheme = 0;
-  std::atomic<bool> old = false;
-};
-
 // The bus lives as long as the test program (Qt keeps its one session bus connection); each
 // test puts the portal on it and takes it off again.
 class PortalColorSchemeTest : public ::testing::Test {
@@ -92,7 +61,7 @@ class PortalColorSchemeTest : public ::testing::Test {
 
   void SetUp() override {
     if (bus_->address().isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
-    service_.emplace(bus_->address(), kService, kPath, &portal_);
+    service_.emplace(bus_->address(), test::kPortalService, test::kPortalPath, &portal_);
   }
 
   void join(uint scheme, bool old = false) {
@@ -101,17 +70,13 @@ class PortalColorSchemeTest : public ::testing::Test {
     ASSERT_TRUE(service_->join());
   }
   // The desktop switched: the new value, signalled as the portal does.
-  void switchTo(uint scheme, const QString& group = kAppearance) {
+  void switchTo(uint scheme, const QString& group = test::kAppearance) {
     portal_.scheme = scheme;
-    QDBusMessage signal =
-        QDBusMessage::createSignal(kPath, kSettings, QStringLiteral("SettingChanged"));
-    signal << group << QStringLiteral("color-scheme")
-           << QVariant::fromValue(QDBusVariant(QVariant(scheme)));
-    service_->connection().send(signal);
+    service_->connection().send(test::SettingChanged(scheme, group));
   }
 
   static inline test::PrivateBus* bus_ = nullptr;
-  FakePortal portal_;
+  test::PortalSettings portal_;
   std::optional<test::StandInService> service_;
 };
 

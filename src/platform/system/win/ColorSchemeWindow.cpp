@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/system/win/BroadcastWindow.h"
+
 namespace tapestra {
 
 namespace {
@@ -32,16 +34,7 @@ WindowsColorScheme::WindowsColorScheme(
     std::function<std::optional<std::uint32_t>()> appsUseLightTheme)
     : appsUseLightTheme_(std::move(appsUseLightTheme)) {
   read();
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = Procedure;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = kClassName;
-  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return;
-  // Never shown, and a tool window, so it appears in no task bar or window switcher.
-  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
-                            nullptr, instance, this);
+  window_ = CreateBroadcastWindow(kClassName, Procedure, this);
 }
 
 WindowsColorScheme::~WindowsColorScheme() {
@@ -55,14 +48,9 @@ void WindowsColorScheme::read() {
 
 LRESULT CALLBACK WindowsColorScheme::Procedure(HWND window, UINT message, WPARAM wParam,
                                                LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  } else if (message == WM_SETTINGCHANGE && NamesColorSet(lParam)) {
-    if (auto* scheme =
-            reinterpret_cast<WindowsColorScheme*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
-      scheme->read();
-    }
+  auto* scheme = static_cast<WindowsColorScheme*>(BroadcastWindowOwner(window, message, lParam));
+  if (message == WM_SETTINGCHANGE && NamesColorSet(lParam)) {
+    if (scheme != nullptr) scheme->read();
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
