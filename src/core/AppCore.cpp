@@ -206,6 +206,13 @@ void AppCore::RenameActiveGroup(const std::string& name) {
   WriteAutoIni();
 }
 
+void AppCore::RenameScheduledGroup(const std::string& from, const std::string& to) {
+  if (!RenameInGroupPlan(settings_, from, to)) return;
+  // The list drawn from it is still right; only its name changed.
+  if (listGroup_ == from) listGroup_ = to;
+  WriteAutoIni();
+}
+
 void AppCore::ChooseGroup(const std::string& name) {
   settings_.AllCategories = false;
   SetActiveGroup(name);

@@ -112,6 +112,9 @@ class AppCore {
   // The active group was renamed: the rotation keeps drawing from it under its new name, and
   // section Auto says so at once, so that the next start finds it.
   void RenameActiveGroup(const std::string& name);
+  // A group was renamed (the first of its name, the one the rotation finds): the time-of-day
+  // entries and the light and dark groups naming it follow, and section Auto says so at once.
+  void RenameScheduledGroup(const std::string& from, const std::string& to);
   // A group picked in the auto-change dialog: all-groups off, then SetActiveGroup.
   void ChooseGroup(const std::string& name);
   // The rotation draws from this group, from its first picture.

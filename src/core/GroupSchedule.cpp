@@ -133,6 +133,21 @@ void ApplyGroupPlan(const GroupPlan& plan, Settings& s) {
   s.Longitude = plan.longitude;
 }
 
+bool RenameInGroupPlan(Settings& s, const std::string& from, const std::string& to) {
+  GroupPlan plan = GroupPlanOf(s);
+  bool renamed = false;
+  const auto rename = [&](std::string& name) {
+    if (name != from) return;
+    name = to;
+    renamed = true;
+  };
+  for (TimeGroup& entry : plan.timeGroups) rename(entry.group);
+  rename(plan.lightGroup);
+  rename(plan.darkGroup);
+  if (renamed) ApplyGroupPlan(plan, s);
+  return renamed;
+}
+
 GroupSchedule::GroupSchedule(UtcOffset utcOffsetMinutes)
     : utcOffsetMinutes_(std::move(utcOffsetMinutes)) {}
 

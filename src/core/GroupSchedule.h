@@ -61,6 +61,9 @@ struct GroupPlan {
 };
 GroupPlan GroupPlanOf(const Settings& s);
 void ApplyGroupPlan(const GroupPlan& plan, Settings& s);
+// A group renamed in the library: every entry, light or dark group of that name follows.
+// Says whether any did.
+bool RenameInGroupPlan(Settings& s, const std::string& from, const std::string& to);
 
 // Which group the rotation draws from at a moment.
 class GroupSchedule {

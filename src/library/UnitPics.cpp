@@ -240,8 +240,11 @@ void TFormPics::ButtonCategoryUpdClick() {
   const std::string& active = core_.settings().Category;
   const bool rotationGroup =
       !active.empty() && db_.categoryRowOf(active) == db_.currentCategoryRow();
+  const auto before = db_.currentCategory();
+  const bool firstOfName = before && db_.categoryRowOf(before->name) == db_.currentCategoryRow();
   if (!db_.UpdateCategory(ui_->EditCategory->text().toStdString())) return;
   if (rotationGroup) core_.RenameActiveGroup(db_.currentCategory()->name);
+  if (firstOfName) core_.RenameScheduledGroup(before->name, db_.currentCategory()->name);
 }
 
 void TFormPics::ButtonCategoryDelClick() {
