@@ -16,11 +16,12 @@ ctest --test-dir build-test --output-on-failure -j "$jobs"
 
 # A short libFuzzer run of every parser of outside data (INI, BMP, any picture file, Exif,
 # the request line a later start sends, HEIF and AVIF, JPEG XL, WebP, the monitors given to
-# tapestra-compose, a kscreenlockerrc, sway's output list and the header of its messages).
+# tapestra-compose, a kscreenlockerrc, sway's output list and the header of its messages, the
+# time-of-day entries).
 if [ "${TAPESTRA_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
   fuzzers="fuzz_ini_file fuzz_configuration fuzz_bmp_reader fuzz_load_picture fuzz_hands_data fuzz_exif
     fuzz_remote_request fuzz_heif_reader fuzz_jxl_reader fuzz_webp fuzz_monitor_spec
-    fuzz_kconfig fuzz_sway_outputs fuzz_sway_ipc_header"
+    fuzz_kconfig fuzz_sway_outputs fuzz_sway_ipc_header fuzz_time_groups"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTAPESTRA_FUZZ=ON -DTAPESTRA_BUILD_BENCH=OFF
   # shellcheck disable=SC2086

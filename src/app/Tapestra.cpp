@@ -36,6 +36,7 @@
 #include "platform/system/CallerConsole.h"
 #include "platform/system/ChildProcess.h"
 #include "platform/system/Clock.h"
+#include "platform/system/ColorScheme.h"
 #include "platform/system/CommandLine.h"
 #include "platform/system/PowerSource.h"
 #include "platform/system/Random.h"
@@ -306,6 +307,8 @@ int main(int argc, char* argv[]) {
   DesktopWidgetsHub widgets;
   // Whether the machine runs on battery, for the timed changes.
   const std::unique_ptr<PowerSource> power = CreateSystemPowerSource();
+  // Whether the desktop is dark, for the light and dark groups.
+  const std::unique_ptr<ColorScheme> colorScheme = CreateDesktopColorScheme();
 
   // Each window is complete before the next is made: the main window reads the
   // configuration that the others rely on.
@@ -318,6 +321,7 @@ int main(int argc, char* argv[]) {
   // The lock screen follows the setting as it stands at each change.
   desktop->setLockScreenWanted([&FormMain] { return FormMain->core().settings().LockScreen; });
   FormMain->core().SetPowerSource(power.get());
+  FormMain->core().SetColorScheme(colorScheme.get());
   // The user's command after each change the desktop took, looked at while it runs.
   ChangeHook hook([](const std::vector<std::string>& args,
                      std::string* why) { return StartProgram(args, false, why); },

@@ -90,6 +90,7 @@ void AppCore::StartSchedule() {
     // Neither start-up change looks at the omit window; both are timed changes, for the battery.
     const bool startChange = (mode == TimingMode::Daily && first.dailyTimePassed) ||
                              (mode == TimingMode::None && settings_.RB_OS);
+    TakeGroupOfTheMoment();
     if (startChange && !TimedChangesPaused()) SetWallpaper();
     PrepareNextChange();
   }
@@ -120,6 +121,13 @@ void AppCore::Timer1Timer() {
   flag1_ = false;
 
   if (!menu_.PM_Auto) return;
+  // A new group of the time of day or the desktop's mode shows at once, and the schedule starts
+  // over from it, so that a change due in the same second does not pass its first picture
+  // over. The battery holds the picture back, not the group.
+  if (TakeGroupOfTheMoment() && !TimedChangesPaused()) {
+    SetWallpaper();
+    RestartSchedule();
+  }
   const TimingMode mode = DecidingMode(settings_);
   if (mode == TimingMode::None || !(now > nextChangeTime_)) return;
   // The daily change ignores the omit window, not the battery; a skipped change still moves the
@@ -134,6 +142,23 @@ void AppCore::Timer1Timer() {
 
 bool AppCore::TimedChangesPaused() const {
   return settings_.PauseOnBattery && power_ != nullptr && power_->OnBattery();
+}
+
+std::optional<std::string> AppCore::ScheduledGroupNow() const {
+  return groupSchedule_.GroupAt(settings_, clock_.now(),
+                                colorScheme_ != nullptr && colorScheme_->Dark());
+}
+
+ProgramGroupChoice AppCore::RotationSource() {
+  listGroup_ = ScheduledGroupNow();
+  return ProgramGroup();
+}
+
+bool AppCore::TakeGroupOfTheMoment() {
+  if (library_ == nullptr || ScheduledGroupNow() == listGroup_) return false;
+  settings_.CurrentPictureNo = 0;
+  LoadPictures();
+  return true;
 }
 
 int AppCore::NextTickDelay() const {
@@ -152,6 +177,7 @@ void AppCore::PM_AutoClick() {
   menu_.PM_Prev = menu_.PM_Next = menu_.PM_Auto;
   if (menu_.PM_Auto) {
     menu_.TrayIconIndex = 1;
+    TakeGroupOfTheMoment();
     SetWallpaper();
     RestartSchedule();
   } else {
@@ -160,11 +186,12 @@ void AppCore::PM_AutoClick() {
 }
 
 ProgramGroupChoice AppCore::ProgramGroup() const {
+  if (listGroup_) return {false, *listGroup_};
   return {settings_.AllCategories, settings_.Category};
 }
 
 void AppCore::LoadPictures() {
-  const ProgramGroupChoice group = ProgramGroup();
+  const ProgramGroupChoice group = RotationSource();
   pictures_ = library_ != nullptr ? library_->RotationPaths(group.allCategories, group.category)
                                   : std::vector<std::string>();
   if (settings_.RB_Rnd) RandomizeList(pictures_);
@@ -191,7 +218,8 @@ void AppCore::DropPicturesTheLibraryLacks() {
   LoadMonitorRotations();
   // Counted, since a picture may stand in the list as often as it belongs to groups.
   std::map<std::string, int> available;
-  const ProgramGroupChoice group = ProgramGroup();
+  // A list saved under another group of the moment keeps nothing and is built anew.
+  const ProgramGroupChoice group = RotationSource();
   for (auto& path : library_->RotationPaths(group.allCategories, group.category)) {
     ++available[path];
   }
@@ -247,6 +275,13 @@ void AppCore::GroupDeleted(const std::string& name) {
   KeepMonitorPositions();
   if (!DropMonitorGroup(settings_, name)) return;
   LoadMonitorRotations();
+  WriteAutoIni();
+}
+
+void AppCore::RenameScheduledGroup(const std::string& from, const std::string& to) {
+  if (!RenameInGroupPlan(settings_, from, to)) return;
+  // The list drawn from it is still right; only its name changed.
+  if (listGroup_ == from) listGroup_ = to;
   WriteAutoIni();
 }
 
@@ -655,6 +690,7 @@ void AppCore::SetWallpaper() {
 }
 
 void AppCore::PM_PrevClick() {
+  TakeGroupOfTheMoment();
   // Back over the pictures shown now and the ones before them: one per monitor taking one,
   // in each list the monitors take from.
   int programMonitors = MonitorsTakingPictures();
@@ -680,6 +716,8 @@ void AppCore::PM_PrevClick() {
 }
 
 void AppCore::PM_NextClick() {
+  // With auto-change off no tick follows the group; a step by hand draws from the one in force.
+  TakeGroupOfTheMoment();
   noRndFlag_ = true;
   SetWallpaper();
 }

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/GroupSchedule.h"
 #include "core/Interfaces.h"
 #include "core/MenuState.h"
 #include "core/MonitorRotations.h"
 #include "core/Settings.h"
 #include "platform/system/Clock.h"
+#include "platform/system/ColorScheme.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/PowerSource.h"
 #include "platform/system/Random.h"
@@ -89,8 +91,20 @@ class AppCore {
   void SetLibrary(PictureLibrary* library) { library_ = library; }
   // Whether the machine runs on battery, for PauseOnBattery; without one, never.
   void SetPowerSource(const PowerSource* power) { power_ = power; }
-  // The group the program's rotation draws from now.
+  // The group the program's rotation draws from now: the one the time of day or the desktop's
+  // mode put in force when the list was built, else the user's own choice.
   ProgramGroupChoice ProgramGroup() const;
+  // Whether the desktop is in its dark mode, for the light and dark groups; without one, light.
+  void SetColorScheme(const ColorScheme* scheme) { colorScheme_ = scheme; }
+  // The offset from UTC the sun's times are reckoned with; the machine's by default.
+  void SetUtcOffset(GroupSchedule::UtcOffset offset) { groupSchedule_ = GroupSchedule(offset); }
+  // The group the time of day or the desktop's mode puts in force now; nothing while the
+  // user's own choice (Category or all groups) stands.
+  std::optional<std::string> ScheduledGroupNow() const;
+  // Whether the rotation's list is drawn from this group (the scheduled one, or the user's).
+  bool DrawsFromGroup(const std::string& name) const {
+    return listGroup_ ? *listGroup_ == name : settings_.Category == name;
+  }
   // Rebuilds Pictures from the library (shuffled in random order); keeps the position when
   // it still lies inside the list. The monitors with a group of their own rebuild theirs too.
   void LoadPictures();
@@ -114,6 +128,9 @@ class AppCore {
   // back to the program's group; section Auto says so at once.
   void GroupRenamed(const std::string& from, const std::string& to);
   void GroupDeleted(const std::string& name);
+  // A group was renamed (the first of its name, the one the rotation finds): the time-of-day
+  // entries and the light and dark groups naming it follow, and section Auto says so at once.
+  void RenameScheduledGroup(const std::string& from, const std::string& to);
   // A group picked in the auto-change dialog: all-groups off, then SetActiveGroup.
   void ChooseGroup(const std::string& name);
   // The rotation draws from this group, from its first picture.
@@ -121,6 +138,8 @@ class AppCore {
   // All groups on or off; the rotation starts again at its first picture.
   void SetAllCategories(bool allCategories);
   void ApplyOrderAndTiming(const OrderAndTiming& chosen);
+  // How the group is found; the rotation follows at the next tick.
+  void ApplyGroupPlan(const GroupPlan& plan) { tapestra::ApplyGroupPlan(plan, settings_); }
   // Writes section Auto.
   void WriteAutoIni();
   // Shows a picture at once, as a double click in the library dialog does; auto-change off.
@@ -210,6 +229,11 @@ class AppCore {
   int MonitorsTakingPictures();
   // PauseOnBattery while the machine runs on battery: the schedule goes on without changing.
   bool TimedChangesPaused() const;
+  // Rebuilds the rotation from its first picture when the group in force differs from the one
+  // the list was built from; says whether it did.
+  bool TakeGroupOfTheMoment();
+  // Records the group in force and says where the rotation draws from: all groups, and which.
+  ProgramGroupChoice RotationSource();
   // After a change the desktop was asked to make: a refusal is kept for the tooltip and, the
   // first of its kind, for a notification; any other outcome forgets the last refusal.
   void NoteChange(ChangeResult result);
@@ -227,6 +251,10 @@ class AppCore {
   DesktopWidgets& widgets_;
   PictureLibrary* library_ = nullptr;
   const PowerSource* power_ = nullptr;
+  const ColorScheme* colorScheme_ = nullptr;
+  GroupSchedule groupSchedule_{UtcOffsetMinutesOn};
+  // The scheduled group the list was last built from; nothing when from the user's choice.
+  std::optional<std::string> listGroup_;
 
   Settings settings_;
   MenuState menu_;

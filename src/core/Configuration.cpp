@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <variant>
 
 #include "core/SpecialDays.h"
@@ -15,7 +17,8 @@ namespace {
 // Boolean "1"/"0", integers and colours in decimal, bytes keeping the low 8 bits.
 // A MonitorGroupList is one value: its names and groups in turn, as a picture list.
 using Field = std::variant<bool Settings::*, std::int32_t Settings::*, std::uint8_t Settings::*,
-                           std::string Settings::*, MonitorGroupList Settings::*>;
+                           std::string Settings::*, double Settings::*,
+                           MonitorGroupList Settings::*>;
 struct Key {
   const char* name;
   Field field;
@@ -47,6 +50,12 @@ const Key kAutoKeys[] = {
     {"LockScreen", &Settings::LockScreen},
     {"PortraitToPortrait", &Settings::PortraitToPortrait},
     {"MonitorGroups", &Settings::MonitorGroups},
+    {"GroupChoice", &Settings::GroupChoice},
+    {"TimeGroups", &Settings::TimeGroups},
+    {"LightGroup", &Settings::LightGroup},
+    {"DarkGroup", &Settings::DarkGroup},
+    {"Latitude", &Settings::Latitude},
+    {"Longitude", &Settings::Longitude},
 };
 
 // Section Settings after "ResizeMode", in the order it is written.
@@ -146,6 +155,21 @@ std::vector<MonitorPosition> SplitPositions(const std::string& text) {
   return positions;
 }
 
+// Decimal with a point whatever the user's locale; nothing unless the whole text is a number.
+std::optional<double> DecimalNumber(const std::string& text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
+std::string DecimalText(double value) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return error == std::errc() ? std::string(text, end) : "0";
+}
+
 // Reads every key of the table; a missing key or a malformed number gives the field's default.
 template <std::size_t N>
 void ReadKeys(const IniFile& ini, const char* section, const Key (&keys)[N], Settings& s) {
@@ -160,6 +184,9 @@ void ReadKeys(const IniFile& ini, const char* section, const Key (&keys)[N], Set
             s.*member = ini.readString(section, key.name, defaults.*member);
           } else if constexpr (std::is_same_v<T, MonitorGroupList>) {
             s.*member = PairsFromList(SplitPictureList(ini.readString(section, key.name, "")));
+          } else if constexpr (std::is_same_v<T, double>) {
+            s.*member =
+                DecimalNumber(ini.readString(section, key.name, "")).value_or(defaults.*member);
           } else {
             s.*member = static_cast<T>(ini.readInteger(section, key.name, defaults.*member));
           }
@@ -177,7 +204,9 @@ void AppendKeys(IniEntries& out, const Key (&keys)[N], const Settings& s) {
           if constexpr (std::is_same_v<T, bool>) {
             out.emplace_back(key.name, BoolText(s.*member));
           } else if constexpr (std::is_same_v<T, std::string>) {
-            out.emplace_back(key.name, s.*member);
+            out.emplace_back(key.name, ProtectedFromUnquoting(s.*member));
+          } else if constexpr (std::is_same_v<T, double>) {
+            out.emplace_back(key.name, DecimalText(s.*member));
           } else if constexpr (std::is_same_v<T, MonitorGroupList>) {
             out.emplace_back(key.name,
                              ProtectedFromUnquoting(JoinPictureList(ListOfPairs(s.*member))));
@@ -278,6 +307,12 @@ void ReadIni(const IniFile& ini, Settings& s, MenuState& menu, std::vector<std::
   s.MonitorPositions = SplitPositions(ini.readString("Main", "MonitorPositions", ""));
 
   ReadKeys(ini, "Auto", kAutoKeys, s);
+  // A choice or a place the dialog cannot show (a hand edit): the default.
+  if (s.GroupChoice < 0 || s.GroupChoice > 2) s.GroupChoice = 0;
+  if (std::abs(s.Latitude) > 90 || std::abs(s.Longitude) > 180) {
+    s.Latitude = kTokyoLatitude;
+    s.Longitude = kTokyoLongitude;
+  }
 
   s.ResizeMode = ResizeModeFromName(ini.readString("Settings", "ResizeMode", "rmBilinear"));
   ReadKeys(ini, "Settings", kSettingsKeys, s);

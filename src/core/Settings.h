@@ -8,6 +8,7 @@
 #include "base/Colour.h"
 #include "base/DateTime.h"
 #include "base/ResizeMode.h"
+#include "core/SunTimes.h"
 
 namespace tapestra {
 
@@ -103,6 +104,17 @@ struct Settings {
   bool PortraitToPortrait = false;
   // Each monitor's own group, with PerMonitor.
   MonitorGroupList MonitorGroups;
+  // How the rotation's group is found (GroupBy in GroupSchedule.h): 0 Category or all groups,
+  // 1 by the time of day, 2 by the desktop's light or dark mode. Category stays the user's
+  // own choice whichever is in force.
+  std::int32_t GroupChoice = 0;
+  // The time-of-day entries, "start,group" each, joined (JoinTimeGroups).
+  std::string TimeGroups;
+  std::string LightGroup;
+  std::string DarkGroup;
+  // Where sunrise and sunset are reckoned for, in degrees, north and east positive.
+  double Latitude = kTokyoLatitude;
+  double Longitude = kTokyoLongitude;
 
   // Settings
   TResizeMode ResizeMode = TResizeMode::rmBilinear;

@@ -1,6 +1,7 @@
 #include "library/UnitAuto.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -27,6 +28,7 @@ void OfferWhere(QCheckBox* box, bool possible, const QString& why) {
 TFormAuto::TFormAuto(AppCore& core, MessageBox& box, PictureDatabase& db, QWidget* parent)
     : QDialog(parent), core_(core), box_(box), db_(db), ui_(std::make_unique<Ui::TFormAuto>()) {
   ui_->setupUi(this);
+  timeGroups_ = std::make_unique<TimeGroupTable>(ui_->TableTimeGroups);
   connectControls();
 }
 
@@ -47,6 +49,11 @@ void TFormAuto::connectControls() {
   connect(ui_->ComboBoxCategories, &QComboBox::activated, this,
           guarded(&TFormAuto::ComboBoxCategoriesChange));
   connect(ui_->CheckBoxPerMonitor, &QCheckBox::toggled, this, [this] { offerMonitorGroups(); });
+  connect(ui_->ButtonTimeGroupAdd, &QPushButton::clicked, this, [this] { timeGroups_->Add(); });
+  connect(ui_->ButtonTimeGroupDel, &QPushButton::clicked, this,
+          [this] { timeGroups_->RemoveSelected(); });
+  connect(ui_->groupByButtons, &QButtonGroup::buttonToggled, this,
+          [this] { enableGroupEditors(); });
 }
 
 void TFormAuto::fillMonitorGroups(const std::vector<std::string>& groups) {
@@ -90,6 +97,56 @@ MonitorGroupList TFormAuto::chosenMonitorGroups() const {
   return groups;
 }
 
+void TFormAuto::showGroupPlan(const QStringList& names) {
+  const GroupPlan plan = GroupPlanOf(core_.settings());
+  ui_->RadioButtonGroupChosen->setChecked(plan.by == GroupBy::Chosen);
+  ui_->RadioButtonGroupTime->setChecked(plan.by == GroupBy::TimeOfDay);
+  ui_->RadioButtonGroupLightDark->setChecked(plan.by == GroupBy::LightDark);
+  timeGroups_->Fill(plan.timeGroups, names);
+  ui_->SpinEditLatitude->setValue(plan.latitude);
+  ui_->SpinEditLongitude->setValue(plan.longitude);
+  // A group the library no longer has stays shown, so that closing keeps it.
+  const auto fill = [&names](QComboBox* box, const std::string& group) {
+    box->clear();
+    box->addItems(names);
+    const QString name = QString::fromStdString(group);
+    if (!name.isEmpty() && !names.contains(name)) box->addItem(name);
+    if (!name.isEmpty()) box->setCurrentText(name);
+  };
+  fill(ui_->ComboBoxLightGroup, plan.lightGroup);
+  fill(ui_->ComboBoxDarkGroup, plan.darkGroup);
+  const auto now = core_.ScheduledGroupNow();
+  ui_->LabelGroupNow->setText(
+      now ? QStringLiteral("いま使っているグループ: ") + QString::fromStdString(*now) : QString());
+  enableGroupEditors();
+}
+
+GroupPlan TFormAuto::chosenGroupPlan() const {
+  GroupPlan plan;
+  plan.by = ui_->RadioButtonGroupTime->isChecked()        ? GroupBy::TimeOfDay
+            : ui_->RadioButtonGroupLightDark->isChecked() ? GroupBy::LightDark
+                                                          : GroupBy::Chosen;
+  plan.timeGroups = timeGroups_->Entries();
+  plan.latitude = ui_->SpinEditLatitude->value();
+  plan.longitude = ui_->SpinEditLongitude->value();
+  plan.lightGroup = ui_->ComboBoxLightGroup->currentText().toStdString();
+  plan.darkGroup = ui_->ComboBoxDarkGroup->currentText().toStdString();
+  return plan;
+}
+
+void TFormAuto::enableGroupEditors() {
+  const bool byTime = ui_->RadioButtonGroupTime->isChecked();
+  const bool byMode = ui_->RadioButtonGroupLightDark->isChecked();
+  const std::initializer_list<QWidget*> timeEditors{
+      ui_->TableTimeGroups,  ui_->ButtonTimeGroupAdd, ui_->ButtonTimeGroupDel,
+      ui_->SpinEditLatitude, ui_->SpinEditLongitude,  ui_->LabelLatitude,
+      ui_->LabelLongitude};
+  for (QWidget* editor : timeEditors) editor->setEnabled(byTime);
+  const std::initializer_list<QWidget*> modeEditors{ui_->ComboBoxLightGroup, ui_->ComboBoxDarkGroup,
+                                                    ui_->LabelLightGroup, ui_->LabelDarkGroup};
+  for (QWidget* editor : modeEditors) editor->setEnabled(byMode);
+}
+
 void TFormAuto::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!event->spontaneous()) FormShow();
@@ -108,13 +165,15 @@ void TFormAuto::FormShow() {
   ui_->ComboBoxCategories->clear();
   int selected = 0;
   std::vector<std::string> groups;
+  QStringList names;
   for (int row = 0; row < db_.categoryCount(); ++row) {
     const auto group = db_.categoryAt(row);
     const std::string name = group ? group->name : std::string();
     groups.push_back(name);
-    ui_->ComboBoxCategories->addItem(QString::fromStdString(name));
+    names << QString::fromStdString(name);
     if (name == s.Category) selected = row;  // the last of equal names wins
   }
+  ui_->ComboBoxCategories->addItems(names);
   if (ui_->ComboBoxCategories->count() > 0) ui_->ComboBoxCategories->setCurrentIndex(selected);
   // The walk over the groups ends back on the first one.
   db_.SelectCategory(0);
@@ -155,6 +214,7 @@ void TFormAuto::FormShow() {
   ui_->SpinEditFmM->setValue(s.FM_M);
   ui_->SpinEditToH->setValue(s.TO_H);
   ui_->SpinEditToM->setValue(s.TO_M);
+  showGroupPlan(names);
 }
 
 void TFormAuto::ComboBoxCategoriesChange() {
@@ -193,6 +253,7 @@ void TFormAuto::ButtonCloseClick() {
   chosen.PortraitToPortrait = ui_->CheckBoxPortrait->isChecked();
   chosen.MonitorGroups = chosenMonitorGroups();
   core_.ApplyOrderAndTiming(chosen);
+  core_.ApplyGroupPlan(chosenGroupPlan());
   // No group chosen yet: the one shown in the list. With an empty list there is none to take
   // and the rotation stays as it is.
   if (core_.settings().Category.empty() && ui_->ComboBoxCategories->currentIndex() >= 0) {

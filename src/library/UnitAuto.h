@@ -1,6 +1,8 @@
 #pragma once
 
-// The auto-change dialog: the group the rotation draws from, the order and the timing. A
+// The auto-change dialog: the group the rotation draws from, the order and the timing. The
+// group list always shows the user's own choice; while the time of day or the desktop's mode
+// puts another group in force, a line below the switching choices names it. A
 // group picked, the all-groups switch and the shuffle command act at once; the order and
 // timing controls act, are stored (section Auto) and restart the schedule only through the
 // close button. The window's close box applies none of them.
@@ -15,6 +17,7 @@ class QComboBox;
 
 #include "core/AppCore.h"
 #include "library/PictureDatabase.h"
+#include "library/TimeGroupTable.h"
 #include "platform/system/MessageBox.h"
 
 namespace Ui {
@@ -50,12 +53,17 @@ class TFormAuto final : public QDialog {
   MonitorGroupList chosenMonitorGroups() const;
   // The rows mean something only while each monitor shows its own picture.
   void offerMonitorGroups();
+  // The group switching: by choice, time of day or light and dark, and their editors.
+  void showGroupPlan(const QStringList& names);
+  GroupPlan chosenGroupPlan() const;
+  void enableGroupEditors();
 
   AppCore& core_;
   MessageBox& box_;
   PictureDatabase& db_;
   std::unique_ptr<Ui::TFormAuto> ui_;
   std::vector<std::pair<std::string, QComboBox*>> monitorCombos_;
+  std::unique_ptr<TimeGroupTable> timeGroups_;
 };
 
 }  // namespace tapestra

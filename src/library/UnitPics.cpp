@@ -241,9 +241,11 @@ void TFormPics::ButtonCategoryUpdClick() {
   const bool rotationGroup =
       !active.empty() && db_.categoryRowOf(active) == db_.currentCategoryRow();
   const auto before = db_.currentCategory();
+  const bool firstOfName = before && db_.categoryRowOf(before->name) == db_.currentCategoryRow();
   if (!db_.UpdateCategory(ui_->EditCategory->text().toStdString())) return;
   const std::string renamed = db_.currentCategory()->name;
   if (rotationGroup) core_.RenameActiveGroup(renamed);
+  if (firstOfName) core_.RenameScheduledGroup(before->name, renamed);
   // Monitors find their groups by name too; a namesake left behind keeps them.
   if (before && before->name != renamed && db_.categoryRowOf(before->name) < 0) {
     core_.GroupRenamed(before->name, renamed);
@@ -310,7 +312,8 @@ void TFormPics::ButtonPictureAddClick() {
     ShowPic = false;
     const ScopeGuard restore([this] { ShowPic = true; });
     db_.AppendPictures(paths);
-    if (isActiveGroup()) core_.LoadPictures();
+    if (const auto group = db_.currentCategory(); group && core_.DrawsFromGroup(group->name))
+      core_.LoadPictures();
   }
   PMP_LastClick();
 }
@@ -382,7 +385,8 @@ bool TFormPics::AddFilesAndFolders(const QStringList& paths, bool subfolders) {
       if (cancelled) break;
     }
     if (!cancelled) addFiles();
-    if (isActiveGroup()) core_.LoadPictures();
+    if (const auto group = db_.currentCategory(); group && core_.DrawsFromGroup(group->name))
+      core_.LoadPictures();
   }
   afterPicturesAdded();
   return !cancelled;

@@ -23,15 +23,6 @@ with_command() {
   sed -i 's/^WallpaperStyleNo=2$/WallpaperStyleNo=6/' "$folder/tapestra.ini"
   printf 'AfterChangeCommand=%s\n' "$1" >>"$folder/tapestra.ini"
 }
-start_app() {
-  "$exe" >"$work/app.log" 2>&1 &
-  app=$!
-  pids+=($app)
-}
-quit_app() {
-  timeout 60 "$exe" --quit >/dev/null 2>&1
-  wait "$app" 2>/dev/null
-}
 lines() { [ -f "$out" ] && [ "$(wc -l <"$out")" -eq "$1" ]; }
 failures_said() { grep -c "変更後に実行したコマンドが失敗しました" "$work/app.log"; }
 

@@ -4,6 +4,7 @@
 
 #include "Fakes.h"
 #include "core/Configuration.h"
+#include "core/GroupSchedule.h"
 #include "support/TempDir.h"
 
 namespace tapestra {
@@ -187,7 +188,9 @@ TEST(Writers, WriteTheirKeysInOrderAndReadBack) {
       text.find("[Auto]\nCategory=\nSequential=0\nRandom=1\nShuffle=0\nChangeHr=0\nChangeOS=1\n"),
       std::string::npos);
   EXPECT_NE(text.find("OmitToM=0\nPerMonitor=1\nPauseOnBattery=1\nLockScreen=0\n"
-                      "PortraitToPortrait=0\nMonitorGroups=\n[Settings]\n"
+                      "PortraitToPortrait=0\nMonitorGroups=\nGroupChoice=0\n"
+                      "TimeGroups=\nLightGroup=\nDarkGroup=\nLatitude=35.6581\n"
+                      "Longitude=139.74136\n[Settings]\n"
                       "ResizeMode=Mitchell\n"
                       "WallpaperStyleNo=6\nBackgroundSingle=1\n"),
             std::string::npos);
@@ -281,6 +284,46 @@ TEST(Writers, TheCommandAfterAChangeReadsBackAsWritten) {
     EXPECT_EQ(Read(path).s.AfterChangeCommand, command);
   }
   EXPECT_EQ(Read(dir.folder() + "missing.ini").s.AfterChangeCommand, "");
+}
+
+// The group of the time of day or of the desktop's mode: odd group names and places read
+// back as written; an old file without the keys, or values no dialog writes, read as the
+// user's own choice at Tokyo.
+TEST(Writers, TheGroupsByTimeAndModeReadBackAsWritten) {
+  test::TempDir dir;
+  const std::string path = dir.folder() + "t.ini";
+  GroupPlan plan;
+  plan.by = GroupBy::TimeOfDay;
+  plan.timeGroups = {{{StartKind::Clock, 390}, "a=b;c,d"},
+                     {{StartKind::Sunrise, 0}, "\"朝\""},
+                     {{StartKind::Sunset, 0}, "x|y"}};
+  plan.lightGroup = "\"ライト\"";
+  plan.darkGroup = "夜=;,";
+  plan.latitude = -33.8688;
+  plan.longitude = 151.2093;
+  Settings s;
+  ApplyGroupPlan(plan, s);
+  IniFile ini(path);
+  WriteAutoSection(ini, s);
+  ASSERT_TRUE(ini.save());
+  const GroupPlan back = GroupPlanOf(Read(path).s);
+  EXPECT_EQ(back.by, plan.by);
+  EXPECT_EQ(back.timeGroups, plan.timeGroups) << ReadFile(path);
+  EXPECT_EQ(back.lightGroup, plan.lightGroup);
+  EXPECT_EQ(back.darkGroup, plan.darkGroup);
+  EXPECT_EQ(back.latitude, plan.latitude);
+  EXPECT_EQ(back.longitude, plan.longitude);
+
+  for (const char* text :
+       {"[Auto]\nCategory=x\nLockScreen=1\n", "[Auto]\nGroupChoice=3\nLatitude=91\nLongitude=10\n",
+        "[Auto]\nGroupChoice=-1\nLatitude=north\nLongitude=1e999\n"}) {
+    WriteFile(path, text);
+    const Settings old = Read(path).s;
+    EXPECT_EQ(old.GroupChoice, 0) << text;
+    EXPECT_EQ(old.TimeGroups, "");
+    EXPECT_EQ(old.Latitude, kTokyoLatitude) << text;
+    EXPECT_EQ(old.Longitude, kTokyoLongitude) << text;
+  }
 }
 
 TEST(SpecialDays, DatedEntriesBeforeThisMonthAreDroppedAndKeysKeepTheirIndex) {

@@ -64,6 +64,9 @@ class RecordingChanger final : public WallpaperChanger {
 // A library of named groups; all groups are the groups' lists one after another, by name.
 class GroupLibrary final : public PictureLibrary {
  public:
+  GroupLibrary() = default;
+  explicit GroupLibrary(std::map<std::string, std::vector<std::string>> named)
+      : groups(std::move(named)) {}
   std::vector<std::string> RotationPaths(bool allCategories, const std::string& category) override {
     if (!allCategories) {
       const auto it = groups.find(category);

@@ -5,16 +5,20 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimeEdit>
 
 #include "DialogFixture.h"
 #include "core/Configuration.h"
+#include "core/GroupSchedule.h"
 #include "core/Scheduler.h"
 #include "library/UnitAuto.h"
 #include "platform/system/IniFile.h"
@@ -424,6 +428,54 @@ TEST_F(AutoDialogTest, ClosingWithoutAChosenGroupTakesTheSelectedOne) {
   EXPECT_EQ(core.settings().CurrentPictureNo, 0);
   EXPECT_EQ(core.Pictures(), (Paths{"/A/0"}));
   EXPECT_EQ(ini().readString("Auto", "Category", "?"), "A");
+}
+
+// The group switching: the stored entries (one naming a group the library lacks), the light and
+// dark groups and the place are shown; the editors of the choice not made are greyed out; an
+// entry added and one removed, then the close button stores them and the choice, and the
+// user's own group stays in the list and in the file.
+TEST_F(AutoDialogTest, TheGroupSwitchingShowsAndStoresItsEntries) {
+  makePics();
+  addGroup("昼", 1);
+  addGroup("夜 ,=;", 1);
+  core.settings().Category = "昼";
+  core.settings().TimeGroups =
+      JoinTimeGroups({{{StartKind::Sunrise, 0}, "昼"}, {{StartKind::Clock, 1110}, "gone"}});
+  core.settings().DarkGroup = "夜 ,=;";
+  core.settings().Latitude = 43.06;
+  makeAuto();
+  form->show();
+  auto* table = control<QTableWidget>("TableTimeGroups");
+  ASSERT_EQ(table->rowCount(), 2);
+  const auto cell = [&](int row, int column) {
+    return static_cast<QComboBox*>(table->cellWidget(row, column));
+  };
+  EXPECT_EQ(cell(0, 0)->currentText(), QStringLiteral("日の出"));
+  EXPECT_FALSE(table->cellWidget(0, 1)->isEnabled());
+  EXPECT_EQ(static_cast<QTimeEdit*>(table->cellWidget(1, 1))->time(), QTime(18, 30));
+  EXPECT_EQ(cell(1, 2)->currentText(), QStringLiteral("gone"));
+  EXPECT_EQ(control<QComboBox>("ComboBoxDarkGroup")->currentText(), QStringLiteral("夜 ,=;"));
+  EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>("SpinEditLatitude")->value(), 43.06);
+  EXPECT_TRUE(control<QRadioButton>("RadioButtonGroupChosen")->isChecked());
+  EXPECT_FALSE(table->isEnabled());
+  EXPECT_FALSE(control<QComboBox>("ComboBoxDarkGroup")->isEnabled());
+
+  control<QRadioButton>("RadioButtonGroupTime")->setChecked(true);
+  EXPECT_TRUE(table->isEnabled());
+  table->setCurrentCell(0, 2);
+  control<QPushButton>("ButtonTimeGroupDel")->click();
+  table->setCurrentCell(0, 2);
+  control<QPushButton>("ButtonTimeGroupAdd")->click();
+  ASSERT_EQ(table->rowCount(), 2);
+  cell(1, 2)->setCurrentText(QStringLiteral("夜 ,=;"));
+  close();
+  const std::vector<TimeGroup> expected{{{StartKind::Clock, 1110}, "gone"},
+                                        {{StartKind::Clock, 1170}, "夜 ,=;"}};
+  EXPECT_EQ(SplitTimeGroups(core.settings().TimeGroups), expected);
+  EXPECT_EQ(core.settings().GroupChoice, static_cast<int>(GroupBy::TimeOfDay));
+  EXPECT_EQ(SplitTimeGroups(ini().readString("Auto", "TimeGroups", "")), expected);
+  EXPECT_EQ(ini().readString("Auto", "Category", ""), "昼");
+  EXPECT_EQ(groups()->currentText(), QStringLiteral("昼"));
 }
 
 }  // namespace

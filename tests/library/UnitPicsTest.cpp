@@ -11,6 +11,7 @@
 #include <random>
 
 #include "DialogFixture.h"
+#include "core/GroupSchedule.h"
 #include "platform/picture/PictureDecoder.h"
 #include "platform/system/IniFile.h"
 
@@ -197,6 +198,35 @@ TEST_F(GroupDialogTest, RenamingTheActiveGroupCarriesTheActiveName) {
     core.settings().Category = ini.readString("Auto", "Category", c.category);
     core.LoadPictures();
     EXPECT_EQ(core.Pictures(), c.rotation);
+  }
+}
+
+// The time-of-day entries and the dark group name groups too: renaming the first group of a
+// name takes them along at once; renaming a later namesake leaves them.
+TEST_F(GroupDialogTest, RenamingAGroupCarriesTheGroupSwitchingsNames) {
+  const std::string entries =
+      JoinTimeGroups({{{StartKind::Clock, 360}, "B"}, {{StartKind::Sunset, 0}, "A"}});
+  for (const int renamed : {1, 2}) {
+    SCOPED_TRACE(renamed);
+    pics.reset();
+    std::filesystem::remove(dir.file("Lumeno.sdb"));
+    std::filesystem::remove(dir.file("Tapestra.ini"));
+    core.settings().TimeGroups = entries;
+    core.settings().DarkGroup = "B";
+    makePics();
+    addGroup("A", 1);
+    addGroup("B", 2);
+    addGroup("B", 3);
+    pics->show();
+    db.SelectCategory(renamed);
+    control<QLineEdit>("EditCategory")->setText("夜");
+    click("ButtonCategoryUpd");
+    const std::string expected = renamed == 1 ? "夜" : "B";
+    EXPECT_EQ(SplitTimeGroups(core.settings().TimeGroups).front().group, expected);
+    EXPECT_EQ(SplitTimeGroups(core.settings().TimeGroups).back().group, "A");
+    EXPECT_EQ(core.settings().DarkGroup, expected);
+    const IniFile ini(dir.file("Tapestra.ini"));
+    EXPECT_EQ(ini.readString("Auto", "DarkGroup", "B"), expected);
   }
 }
 

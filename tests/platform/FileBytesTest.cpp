@@ -73,5 +73,36 @@ TEST(SystemClock, FollowsTimeZoneChanges) {
   EXPECT_NEAR((tokyo - utc) * 24, 9.0, 0.01);
 }
 
+// The offset of a date follows the zone's summer time (POSIX rules written out, so that no
+// zone database is needed): Berlin an hour east in winter, two in summer; St. John's three and
+// a half hours west, two and a half in summer; on the day of the change, the offset at noon.
+TEST(SystemClock, UtcOffsetOfADateFollowsSummerTime) {
+  const char* before = std::getenv("TZ");
+  const std::string saved = before != nullptr ? before : "";
+  struct Case {
+    const char* zone;
+    int year, month, day;
+    int minutes;
+  };
+  const Case cases[] = {
+      {"JST-9", 2021, 1, 1, 540},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 2021, 1, 15, 60},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 2021, 7, 15, 120},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 2021, 3, 28, 120},
+      {"NST3:30NDT,M3.2.0,M11.1.0", 2021, 1, 15, -210},
+      {"NST3:30NDT,M3.2.0,M11.1.0", 2021, 7, 15, -150},
+  };
+  for (const Case& c : cases) {
+    ::setenv("TZ", c.zone, 1);
+    EXPECT_EQ(UtcOffsetMinutesOn(c.year, c.month, c.day), c.minutes)
+        << c.zone << " " << c.year << "-" << c.month << "-" << c.day;
+  }
+  if (before != nullptr) {
+    ::setenv("TZ", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+}
+
 }  // namespace
 }  // namespace tapestra

@@ -7,8 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/desktop/wayland/EndWithParent.h"
 #include "platform/desktop/wayland/WaylandMonitors.h"
+#include "platform/system/EndWithParent.h"
 
 namespace tapestra {
 namespace {

@@ -48,3 +48,16 @@ colour_in() {
   /usr/bin/convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- 2>/dev/null |
     sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -n 1
 }
+
+# start_app: the program ($exe) in the background, its output in $work/app.log, its process in
+# $app (and in pids, for the cleanup). quit_app: asks it to end as `tapestra --quit` does and
+# waits for it.
+start_app() {
+  "$exe" >"$work/app.log" 2>&1 &
+  app=$!
+  pids+=($app)
+}
+quit_app() {
+  timeout 60 "$exe" --quit >/dev/null 2>&1
+  wait "$app" 2>/dev/null
+}

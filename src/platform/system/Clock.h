@@ -16,4 +16,8 @@ class SystemClock final : public Clock {
   TDateTime now() const override;
 };
 
+// The machine's offset from UTC in minutes at noon of a local date (east positive), so that a
+// day with a change to or from summer time gets the offset of most of its daylight.
+int UtcOffsetMinutesOn(int year, int month, int day);
+
 }  // namespace tapestra

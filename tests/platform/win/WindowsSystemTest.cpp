@@ -13,6 +13,7 @@
 #include "platform/system/FileBytes.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Utf8Path.h"
+#include "platform/system/win/ColorSchemeWindow.h"
 #include "platform/system/win/NamedMutex.h"
 #include "platform/system/win/PipeChannel.h"
 #include "platform/system/win/PowerBroadcast.h"
@@ -286,6 +287,29 @@ TEST(PowerSourceTest, TheSystemsAnswerIsOneOfItsKnownValues) {
   const BYTE status = WindowsPowerSource::SystemAcLineStatus();
   EXPECT_TRUE(status == 0 || status == 1 || status == 255) << int{status};
   EXPECT_NE(CreateSystemPowerSource(), nullptr);
+}
+
+// AppsUseLightTheme read at the start and again when a setting change names the colour set, as
+// Windows broadcasts a switch of its mode; other setting changes leave it.
+TEST(ColorSchemeTest, ReadsTheModeAgainWhenTheColourSetChanges) {
+  std::optional<std::uint32_t> light = 1;
+  WindowsColorScheme scheme([&light] { return light; });
+  EXPECT_FALSE(scheme.Dark());
+  ASSERT_NE(scheme.window(), nullptr);
+  const auto settingChanged = [&](const wchar_t* area) {
+    SendMessageW(scheme.window(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(area));
+  };
+  light = 0;
+  settingChanged(L"Environment");
+  settingChanged(nullptr);
+  EXPECT_FALSE(scheme.Dark());
+  settingChanged(L"ImmersiveColorSet");
+  EXPECT_TRUE(scheme.Dark());
+  // No value at all (an old Windows): light.
+  light.reset();
+  settingChanged(L"ImmersiveColorSet");
+  EXPECT_FALSE(scheme.Dark());
+  EXPECT_NE(CreateDesktopColorScheme(), nullptr);
 }
 
 }  // namespace

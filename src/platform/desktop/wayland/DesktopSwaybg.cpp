@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "platform/desktop/DesktopBackends.h"
-#include "platform/desktop/wayland/EndWithParent.h"
 #include "platform/desktop/wayland/OutputBackgrounds.h"
 #include "platform/desktop/wayland/SwayCommands.h"
 #include "platform/desktop/wayland/WaylandOutputs.h"
+#include "platform/system/EndWithParent.h"
 
 namespace tapestra {
 

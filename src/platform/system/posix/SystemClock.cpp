@@ -22,4 +22,16 @@ TDateTime SystemClock::now() const {
                          local.tm_min, local.tm_sec, static_cast<int>(ms < 0 ? ms + 1000 : ms)});
 }
 
+int UtcOffsetMinutesOn(int year, int month, int day) {
+  std::tm noon{};
+  noon.tm_year = year - 1900;
+  noon.tm_mon = month - 1;
+  noon.tm_mday = day;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;  // the zone's rules say whether summer time is in force
+  tzset();
+  if (std::mktime(&noon) == static_cast<std::time_t>(-1)) return 0;
+  return static_cast<int>(noon.tm_gmtoff / 60);
+}
+
 }  // namespace tapestra

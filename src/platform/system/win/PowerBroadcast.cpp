@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/system/win/BroadcastWindow.h"
+
 namespace tapestra {
 
 namespace {
@@ -24,17 +26,7 @@ BYTE WindowsPowerSource::SystemAcLineStatus() {
 WindowsPowerSource::WindowsPowerSource(std::function<BYTE()> acLineStatus)
     : acLineStatus_(std::move(acLineStatus)) {
   read();
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = Procedure;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = kClassName;
-  // Registered by the first source; later ones find the class there.
-  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return;
-  // Never shown, and a tool window, so it appears in no task bar or window switcher.
-  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
-                            nullptr, instance, this);
+  window_ = CreateBroadcastWindow(kClassName, Procedure, this);
 }
 
 WindowsPowerSource::~WindowsPowerSource() {
@@ -43,15 +35,10 @@ WindowsPowerSource::~WindowsPowerSource() {
 
 LRESULT CALLBACK WindowsPowerSource::Procedure(HWND window, UINT message, WPARAM wParam,
                                                LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  } else if (message == WM_POWERBROADCAST) {
+  auto* source = static_cast<WindowsPowerSource*>(BroadcastWindowOwner(window, message, lParam));
+  if (message == WM_POWERBROADCAST) {
     // Every kind is a moment to look again: a switch to or from the battery, a resume.
-    if (auto* source =
-            reinterpret_cast<WindowsPowerSource*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
-      source->read();
-    }
+    if (source != nullptr) source->read();
     return TRUE;
   }
   return DefWindowProcW(window, message, wParam, lParam);

@@ -1,6 +1,7 @@
 #pragma once
-// Processes of ours that must not outlive us (swaybg): ended by the kernel when we end, also
-// when we are killed and never run our own shutdown.
+// Processes of ours that must not outlive us (swaybg, the gsettings monitor that follows the
+// colour scheme): ended by the kernel when we end, also when we are killed and never run our
+// own shutdown.
 
 #include <sys/types.h>
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/wayland/EndWithParent.h"
+#include "platform/system/EndWithParent.h"
 
 #include <signal.h>
 #include <sys/prctl.h>
