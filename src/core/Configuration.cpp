@@ -16,9 +16,9 @@ namespace {
 // One stored setting: its key and the model field it fills. Kinds follow the field's type:
 // Boolean "1"/"0", integers and colours in decimal, bytes keeping the low 8 bits.
 // A MonitorGroupList is one value: its names and groups in turn, as a picture list.
-using Field = std::variant<bool Settings::*, std::int32_t Settings::*, std::uint8_t Settings::*,
-                           std::string Settings::*, double Settings::*,
-                           MonitorGroupList Settings::*>;
+using Field =
+    std::variant<bool Settings::*, std::int32_t Settings::*, std::uint8_t Settings::*,
+                 std::string Settings::*, double Settings::*, MonitorGroupList Settings::*>;
 struct Key {
   const char* name;
   Field field;
