@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -80,10 +81,15 @@ Settings SettingsFor(const ChangeSetup& s, const TempDir& data) {
   return settings;
 }
 
+// The data folder's own name left out, with one separator for both systems (Windows names files
+// with backslashes).
 std::vector<std::string> InFolder(std::vector<std::string> lines, const TempDir& data) {
+  std::string folder = data.path().string();
+  std::replace(folder.begin(), folder.end(), '\\', '/');
   for (std::string& line : lines) {
-    for (std::size_t at; (at = line.find(data.folder())) != std::string::npos;) {
-      line.replace(at, data.folder().size(), "<data>/");
+    std::replace(line.begin(), line.end(), '\\', '/');
+    for (std::size_t at; (at = line.find(folder)) != std::string::npos;) {
+      line.replace(at, folder.size(), "<data>");
     }
   }
   return lines;
