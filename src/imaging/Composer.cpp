@@ -536,7 +536,14 @@ std::optional<ChangeResult> WallpaperComposer::WhyNotShowable(const std::string&
 ChangeResult WallpaperComposer::ChangeWallpaperIfReadable(const std::string& FileName) {
   if (const auto why = WhyNotShowable(FileName)) return *why;
   if (ChangeWallpaper(FileName)) return ChangeResult::Changed;
-  return undecodable_ ? ChangeResult::Unreadable : ChangeResult::Refused;
+  if (undecodable_) return ChangeResult::Unreadable;
+  // A desktop that decodes the file itself (the bare X11 root) fails on a damaged one whose
+  // header reads well: that is the picture's fault, to be passed over, not the desktop's.
+  Bitmap24 probe;
+  LoadPicture(FileName, probe);
+  if (!probe.empty()) return ChangeResult::Refused;
+  desktop_.takeRefusal();
+  return ChangeResult::Unreadable;
 }
 
 bool WallpaperComposer::AutomaticStyle(const std::string& FileName, Bitmap24& bmp, bool decoded) {

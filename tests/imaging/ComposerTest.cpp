@@ -282,6 +282,15 @@ TEST_F(ComposerFixture, DamagedPictureIsUnreadableNotRefused) {
 
   desktop_.setWallpaperResult(false);
   EXPECT_EQ(composer_.ChangeWallpaperIfReadable(Picture(40, 30)), ChangeResult::Refused);
+  // Handed over unread, a PNG with a sound header and end but damaged data fails a desktop
+  // that decodes it itself (the bare X11 root): the picture's fault, not the desktop's.
+  const std::string png = temp_.file("damaged.png");
+  ASSERT_TRUE(test::WriteFile(
+      png, std::string("\x89PNG\r\n\x1a\n", 8) +
+               std::string("\0\0\0\x0dIHDR\0\0\0\x28\0\0\0\x1e\x08\x02\0\0\0", 21) +
+               std::string("\xd1\xbf\xcb\x8a", 4) + std::string("\0\0\0\x08IDAT", 8) +
+               std::string(12, '\x55') + std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12)));
+  EXPECT_EQ(composer_.ChangeWallpaperIfReadable(png), ChangeResult::Unreadable);
 }
 
 TEST_F(ComposerFixture, UnreadablePictureKeepsTheDesktopColour) {

@@ -3,6 +3,8 @@
 // animation, stored thumbnails for previews, and damaged files given up quietly.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <cstdlib>
@@ -138,6 +140,45 @@ TEST(TodaysFormats, DamagedFilesGiveNothing) {
     if (!bmp.empty()) {
       EXPECT_EQ(bmp.width() * bmp.height(), kW * kH) << format.name;
     }
+  }
+}
+
+// A WebP or PNG cut off is told apart from a whole one before any desktop is handed it (one that
+// decodes the file itself would show it grey or not at all); bytes after a PNG's end do not count.
+TEST(TodaysFormats, CutWebpAndPngAreIncomplete) {
+  TempDir dir;
+  const QImage picture = ToQImage(test::Pattern(kW, kH));
+  const Bytes webp = test::EncodeWebp(picture);
+  Bytes png;
+  {
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    png.assign(encoded.begin(), encoded.end());
+  }
+  const auto cut = [](Bytes b, std::size_t keep) {
+    b.resize(keep);
+    return b;
+  };
+  Bytes trailed = png;
+  trailed.insert(trailed.end(), 100, 0x55);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"whole WebP", webp, true},
+      {"WebP cut", cut(webp, webp.size() - 10), false},
+      {"whole PNG", png, true},
+      {"PNG with bytes after its end", trailed, true},
+      {"PNG cut", cut(png, png.size() - 12), false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file(c.name);
+    test::WriteBytes(path, c.bytes);
+    EXPECT_EQ(PictureDataComplete(path), c.complete) << c.name;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/picture/BmpCodec.h"
 #include "platform/picture/ExifOrientation.h"
@@ -84,6 +85,27 @@ std::uint64_t MaxPictureFileBytes(int width, int height) {
   constexpr std::uint64_t kMetadataBytes = std::uint64_t{16} << 20;
   return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 8 +
          kMetadataBytes;
+}
+
+// A WebP file holds the number of bytes its RIFF chunk says (chunks are padded to even
+// sizes); fewer means it was cut off.
+bool WebpDataComplete(const FileBytes& head) {
+  const std::uint8_t* d = head.data.get();
+  const std::uint64_t riff = std::uint64_t{d[4]} | std::uint64_t{d[5]} << 8 |
+                             std::uint64_t{d[6]} << 16 | std::uint64_t{d[7]} << 24;
+  return head.fileSize >= 8 + riff;
+}
+
+// A PNG ends with its IEND chunk; some writers leave bytes after it, so its type is looked for
+// near the end rather than at it.
+bool PngDataComplete(const std::string& fileName, std::uint64_t fileSize) {
+  constexpr std::uint64_t kTail = 4096;
+  std::ifstream in(Utf8Path(fileName), std::ios::binary);
+  const std::uint64_t from = fileSize > kTail ? fileSize - kTail : 0;
+  if (!in.seekg(static_cast<std::streamoff>(from))) return false;
+  std::string tail(static_cast<std::size_t>(fileSize - from), '\0');
+  if (!in.read(tail.data(), static_cast<std::streamsize>(tail.size()))) return false;
+  return tail.find("IEND") != std::string::npos;
 }
 
 // The order of attempts: the content decides among bitmap, JPEG, GIF and PNG, and the decoder
@@ -285,7 +307,16 @@ bool PictureIsOpaque(const std::string& fileName) {
 bool PictureDataComplete(const std::string& fileName) {
   FileBytes head;
   if (!ReadFileBytes(fileName, kHeaderBytes, head)) return false;
-  if (Sniff(head.data.get(), head.size) != Kind::Jpeg) return true;
+  switch (Sniff(head.data.get(), head.size)) {
+    case Kind::Jpeg:
+      break;
+    case Kind::Webp:
+      return WebpDataComplete(head);
+    case Kind::Png:
+      return PngDataComplete(fileName, head.fileSize);
+    default:
+      return true;
+  }
   FileBytes file;
   if (!head.complete() && !ReadFileBytes(fileName, kMaxInMemoryBytes, file)) return false;
   const FileBytes& whole = head.complete() ? head : file;

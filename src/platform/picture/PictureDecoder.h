@@ -33,9 +33,10 @@ void LoadPicture(const std::string& fileName, Bitmap24& bmp, TColor matte);
 // True where LoadPicture never lets a colour show through: JPEG and Windows bitmaps (whose alpha
 // byte is ignored) decoded by our own decoders.
 bool PictureIsOpaque(const std::string& fileName);
-// False for a JPEG whose data ends before its end marker (a download cut off, a copy that did
-// not finish): LoadPicture gives nothing for it, and a desktop handed the file would show a
-// half-grey picture or nothing. Other formats are not looked into: true.
+// False for a JPEG whose data ends before its end marker, a WebP shorter than its RIFF chunk
+// says and a PNG without its IEND chunk (a download cut off, a copy that did not finish):
+// LoadPicture gives nothing for them, and a desktop handed the file would show a half-grey
+// picture or nothing. Other formats are not looked into here: true.
 bool PictureDataComplete(const std::string& fileName);
 
 // Decodes a reduced copy whose sides fit inside maxWidth × maxHeight where the format allows
