@@ -110,6 +110,8 @@ TEST_F(PortalColorSchemeTest, WithoutThePortalGnomesKeyThroughGsettings) {
   }
   const std::string changes = bin.file("changes");
   const std::string pidFile = bin.file("monitor.pid");
+  // Empty at first and followed from its first line, so that a line written before tail has
+  // opened it is not lost.
   std::ofstream(changes).close();
   std::ofstream(bin.file("gsettings"))
       << "#!/bin/sh\n"
@@ -117,7 +119,7 @@ TEST_F(PortalColorSchemeTest, WithoutThePortalGnomesKeyThroughGsettings) {
          "case $1 in\n"
          "  get) echo \"'prefer-dark'\" ;;\n"
          "  monitor) echo $$ > '"
-      << pidFile << "'; exec tail -n 0 -f '" << changes
+      << pidFile << "'; exec tail -n +1 -f '" << changes
       << "' ;;\n"
          "esac\n";
   std::filesystem::permissions(bin.file("gsettings"), std::filesystem::perms::owner_all);
