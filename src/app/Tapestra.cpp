@@ -28,6 +28,7 @@
 #include "library/UnitAuto.h"
 #include "library/UnitPics.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/MonitorEvents.h"
 #include "platform/picture/PictureDecoder.h"
 #include "platform/picture/PictureSizeCache.h"
 #include "platform/qt/MonitorWatch.h"
@@ -407,6 +408,14 @@ int main(int argc, char* argv[]) {
       WidgetMonitorsChanged();
       widgets.KeepOnScreens();
     });
+    // On X11 RandR itself is heard too, so a monitor removed and set again while the program
+    // was busy is not lost.
+    const std::unique_ptr<MonitorEvents> randrEvents =
+        QGuiApplication::platformName() == QLatin1String("xcb") ? OpenX11MonitorEvents() : nullptr;
+    if (randrEvents) {
+      monitorWatch.follow(randrEvents->descriptor(),
+                          [&randrEvents] { return randrEvents->takeChanges(); });
+    }
     InstallTerminationHandler([&FormMain] { FormMain->ExitFromSignal(); },
                               [&FormMain] { FormMain->SaveSettings(); });
     status = QApplication::exec();

@@ -3,9 +3,10 @@
 # window, with モニターごとに別の画像 on and three flat pictures. One monitor at start → the
 # first picture everywhere; two RandR monitors set side by side → still the first picture, now
 # on each; 次画像 → the second picture on the left monitor and the third on the right one; the
-# right monitor made half as high → the same two pictures, nothing below it, the rotation did
-# not step, and the calendar that stood on the part of it now gone moves onto the primary
-# monitor; after SIGTERM the configuration points past the third picture.
+# right monitor made half as high while the program is busy → the same two pictures, nothing
+# below it, the rotation did not step, and the calendar that stood on the part of it now gone
+# moves onto the primary monitor; after SIGTERM the configuration points past the third
+# picture.
 set -u
 exe=${1:?usage: monitors_e2e_test.sh path/to/tapestra}
 # shellcheck source=../support/x-session.sh
@@ -82,8 +83,13 @@ if [ -n "$icon" ]; then
   check "次画像: the next picture on each monitor" wait_pixels 100,300=0,255,0 900,300=0,0,255
 fi
 
+# The monitor removed and set again while the program is busy (stopped here, so it reads both
+# at once): Qt finds its screens as they were and says nothing; RandR's own events still tell.
+kill -STOP "$app"
 xrandr --delmonitor RIGHT >/dev/null
 xrandr --setmonitor RIGHT 512/130x384/95+512+0 none >/dev/null
+sleep 0.3
+kill -CONT "$app"
 check "a monitor made smaller: the same pictures for the new layout" \
   wait_pixels 100,300=0,255,0 900,100=0,0,255 900,600=0,0,0
 if [ -n "$calendar" ]; then

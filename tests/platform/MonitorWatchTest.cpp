@@ -8,6 +8,10 @@
 #include <QTest>
 #include <functional>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "platform/qt/MonitorWatch.h"
 #include "support/OffscreenApp.h"
 
@@ -85,6 +89,32 @@ TEST_F(MonitorWatchTest, ABurstOfChangesIsAnsweredOnceAfterItEnds) {
   watch_.noteChange();
   EXPECT_EQ(settledCalls(), 2);
 }
+
+#ifndef _WIN32
+// The display system's own events: a readable descriptor is asked what came, and only a
+// change of the monitors is answered.
+TEST_F(MonitorWatchTest, TheDisplaySystemsOwnEventsAreAnsweredWhenTheyTellOfAChange) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  bool tells = false;
+  int asked = 0;
+  watch_.follow(fds[0], [&] {
+    char bytes[16];
+    asked += static_cast<int>(read(fds[0], bytes, sizeof bytes));
+    return tells;
+  });
+  const int before = settledCalls();
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 2000));
+  EXPECT_EQ(settledCalls(), before) << "an event that is no monitor change";
+
+  tells = true;
+  EXPECT_TRUE(answers([&] { ASSERT_EQ(write(fds[1], "yz", 2), 2); }));
+  EXPECT_EQ(asked, 3);
+  close(fds[1]);
+  close(fds[0]);
+}
+#endif
 
 }  // namespace
 }  // namespace tapestra::test

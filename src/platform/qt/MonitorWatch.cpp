@@ -31,6 +31,14 @@ void MonitorWatch::noteChange() {
   settle_.start();
 }
 
+void MonitorWatch::follow(int descriptor, std::function<bool()> takeChanges) {
+  takeChanges_ = std::move(takeChanges);
+  displayEvents_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+  connect(displayEvents_.get(), &QSocketNotifier::activated, this, [this] {
+    if (takeChanges_()) noteChange();
+  });
+}
+
 void MonitorWatch::forget(QScreen* screen) {
   if (screen != nullptr) disconnect(screen, nullptr, this, nullptr);
 }

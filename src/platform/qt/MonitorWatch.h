@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class QScreen;
 
@@ -22,6 +24,9 @@ class MonitorWatch : public QObject {
 
   // A change seen: the callback runs settleMs after the last one.
   void noteChange();
+  // Also listens to the display system itself: when the descriptor is readable, takeChanges
+  // reads it and says whether the monitors changed. The descriptor stays open while watched.
+  void follow(int descriptor, std::function<bool()> takeChanges);
 
  private:
   void watch(QScreen* screen);
@@ -30,6 +35,8 @@ class MonitorWatch : public QObject {
 
   std::function<void()> changed_;
   QTimer settle_;
+  std::unique_ptr<QSocketNotifier> displayEvents_;
+  std::function<bool()> takeChanges_;
 };
 
 }  // namespace tapestra

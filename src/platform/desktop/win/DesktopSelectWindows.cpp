@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/MonitorEvents.h"
 #include "platform/desktop/win/DesktopWallpaperCom.h"
 #include "platform/desktop/win/DesktopWindows.h"
 #include "platform/desktop/win/QtWallpaperPictures.h"
@@ -9,6 +10,11 @@ namespace tapestra {
 
 std::unique_ptr<Desktop> CreateDesktopForSession() {
   return CreateWindowsDesktop({OpenDesktopWallpaper, std::make_shared<QtWallpaperPictures>()});
+}
+
+// Windows' monitors reach Qt by its own window messages.
+std::unique_ptr<MonitorEvents> OpenX11MonitorEvents() {
+  return nullptr;
 }
 
 }  // namespace tapestra
