@@ -145,8 +145,10 @@ bool AppCore::TimedChangesPaused() const {
 }
 
 std::optional<std::string> AppCore::ScheduledGroupNow() const {
-  return groupSchedule_.GroupAt(settings_, clock_.now(),
-                                colorScheme_ != nullptr && colorScheme_->Dark());
+  // Asked only when it matters: the first question starts following the desktop.
+  const bool dark = settings_.GroupChoice == static_cast<std::int32_t>(GroupBy::LightDark) &&
+                    colorScheme_ != nullptr && colorScheme_->Dark();
+  return groupSchedule_.GroupAt(settings_, clock_.now(), dark);
 }
 
 ProgramGroupChoice AppCore::RotationSource() {

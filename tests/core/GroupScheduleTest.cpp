@@ -98,8 +98,12 @@ TEST(GroupSchedule, TheGroupOfTheMomentByChoice) {
 
 class SwitchedScheme final : public ColorScheme {
  public:
-  bool Dark() const override { return dark; }
+  bool Dark() const override {
+    ++asked;
+    return dark;
+  }
   bool dark = false;
+  mutable int asked = 0;
 };
 
 class SwitchedPower final : public PowerSource {
@@ -181,6 +185,8 @@ TEST_F(GroupOfTheMoment, TheEntrysGroupTakesOverAtItsMinute) {
   core.settings().GroupChoice = static_cast<int>(GroupBy::Chosen);
   tickUntil(At(2021, 1, 4, 8, 0, 2));
   EXPECT_EQ(changer.shown, (Shown{"D1", "D2", "M1"}));
+  // The desktop's mode is not asked for (it would start following the desktop).
+  EXPECT_EQ(scheme.asked, 0);
 }
 
 // On battery the group still switches at 07:00, but its picture waits; 次画像 shows the new

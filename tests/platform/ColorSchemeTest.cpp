@@ -125,6 +125,9 @@ TEST_F(PortalColorSchemeTest, WithoutThePortalGnomesKeyThroughGsettings) {
   std::filesystem::permissions(bin.file("gsettings"), std::filesystem::perms::owner_all);
   test::ScopedEnv path("PATH", (bin.folder() + ":" + std::getenv("PATH")).c_str());
   auto scheme = CreateDesktopColorScheme();
+  // Nothing runs until the mode is first asked for.
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(std::filesystem::exists(pidFile));
   EXPECT_TRUE(scheme->Dark());
   ASSERT_TRUE(ProcessEventsUntil([&] { return !test::ReadFile(pidFile).empty(); }));
   const auto append = [&](const char* line) { std::ofstream(changes, std::ios::app) << line; };

@@ -41,7 +41,29 @@ std::optional<bool> DarkFromValue(QVariant value) {
 class DesktopColorScheme final : public QObject, public ColorScheme {
   Q_OBJECT
  public:
-  DesktopColorScheme() : bus_(QDBusConnection::sessionBus()) {
+  DesktopColorScheme() : bus_(QDBusConnection::sessionBus()) {}
+  ~DesktopColorScheme() override {
+    if (monitor_ == nullptr) return;
+    monitor_->disconnect(this);
+    monitor_->kill();
+    monitor_->waitForFinished(1000);
+  }
+
+  // Following starts at the first question; the answer is the one held from then on.
+  bool Dark() const override {
+    if (!following_) const_cast<DesktopColorScheme*>(this)->follow();
+    return dark_;
+  }
+
+ public slots:
+  void settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
+    if (group != kNamespace || key != kKey) return;
+    if (const auto dark = DarkFromValue(value.variant())) dark_ = *dark;
+  }
+
+ private:
+  void follow() {
+    following_ = true;
     if (bus_.isConnected()) {
       // Listened to before asking, so that a switch between the two is not missed. The slot's
       // value type must be known by then, or the connection quietly never delivers.
@@ -56,22 +78,7 @@ class DesktopColorScheme final : public QObject, public ColorScheme {
     }
     followGnome();
   }
-  ~DesktopColorScheme() override {
-    if (monitor_ == nullptr) return;
-    monitor_->disconnect(this);
-    monitor_->kill();
-    monitor_->waitForFinished(1000);
-  }
 
-  bool Dark() const override { return dark_; }
-
- public slots:
-  void settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
-    if (group != kNamespace || key != kKey) return;
-    if (const auto dark = DarkFromValue(value.variant())) dark_ = *dark;
-  }
-
- private:
   // ReadOne where the portal has it, Read where it is older.
   std::optional<bool> askPortal() {
     for (const char* method : {"ReadOne", "Read"}) {
@@ -108,6 +115,7 @@ class DesktopColorScheme final : public QObject, public ColorScheme {
   }
 
   QDBusConnection bus_;
+  bool following_ = false;
   bool dark_ = false;
   std::unique_ptr<QProcess> monitor_;
 };

@@ -20,6 +20,8 @@ class ColorScheme {
 // SettingChanged signal followed), or where no portal answers GNOME's color-scheme key
 // (followed by `gsettings monitor`); on Windows AppsUseLightTheme, read again when a
 // WM_SETTINGCHANGE says "ImmersiveColorSet". Needs the application object on Linux. Never null.
+// On Linux nothing is asked or started before the first Dark(), so a user who never chooses
+// groups by the desktop's mode has no `gsettings monitor` running.
 std::unique_ptr<ColorScheme> CreateDesktopColorScheme();
 
 // The values as each source gives them. The portal: 1 dark, 2 light, 0 no preference (light).
