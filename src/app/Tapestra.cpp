@@ -397,6 +397,10 @@ int main(int argc, char* argv[]) {
   if (!exitRequested) {
     // The start-up change comes after the library is loaded, so "at start" shows a picture.
     FormMain->StartSchedule();
+    // On X11 RandR itself is heard too, so a monitor removed and set again while the program
+    // was busy is not lost. Made before the watch, so its connection outlives the watch's notifier.
+    const std::unique_ptr<MonitorEvents> randrEvents =
+        QGuiApplication::platformName() == QLatin1String("xcb") ? OpenX11MonitorEvents() : nullptr;
     // A monitor plugged in, unplugged, turned or rescaled: the pictures shown are made again
     // for the new layout, once the burst of changes has settled.
     // Qt also signals what is no change of ours (sway's screens report a new orientation at
@@ -408,10 +412,6 @@ int main(int argc, char* argv[]) {
       WidgetMonitorsChanged();
       widgets.KeepOnScreens();
     });
-    // On X11 RandR itself is heard too, so a monitor removed and set again while the program
-    // was busy is not lost.
-    const std::unique_ptr<MonitorEvents> randrEvents =
-        QGuiApplication::platformName() == QLatin1String("xcb") ? OpenX11MonitorEvents() : nullptr;
     if (randrEvents) {
       monitorWatch.follow(randrEvents->descriptor(),
                           [&randrEvents] { return randrEvents->takeChanges(); });

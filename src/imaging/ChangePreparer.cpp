@@ -5,72 +5,13 @@
 #include <utility>
 
 #include "imaging/Composer.h"
+#include "platform/desktop/RecordingDesktop.h"
 #include "platform/system/ThreadPriority.h"
 #include "platform/system/Utf8Path.h"
 
 namespace tapestra {
 
 namespace {
-
-// The desktop as the key describes it, keeping every call instead of making it.
-class CallRecorder : public Desktop {
- public:
-  explicit CallRecorder(const ChangeKey& key)
-      : monitors_(key.monitors),
-        picturePerMonitor_(key.picturePerMonitor),
-        colour_(key.desktopColour) {}
-
-  bool showsPicturePerMonitor() const override { return picturePerMonitor_; }
-  bool setPlacement(int wallpaperStyle, int tileWallpaper, int originX, int originY) override {
-    DesktopCall call;
-    call.kind = DesktopCall::Kind::Placement;
-    call.wallpaperStyle = wallpaperStyle;
-    call.tileWallpaper = tileWallpaper;
-    call.originX = originX;
-    call.originY = originY;
-    calls_.push_back(std::move(call));
-    return true;
-  }
-  bool setWallpaper(const std::string& path) override {
-    DesktopCall call;
-    call.kind = DesktopCall::Kind::Wallpaper;
-    call.path = path;
-    calls_.push_back(std::move(call));
-    return true;
-  }
-  bool clearWallpaper() override {
-    calls_.push_back(DesktopCall{});
-    return true;
-  }
-  bool setMonitorWallpapers(const std::vector<MonitorWallpaper>& wallpapers,
-                            const std::string& spanFile) override {
-    DesktopCall call;
-    call.kind = DesktopCall::Kind::MonitorWallpapers;
-    call.monitors = wallpapers;
-    call.path = spanFile;
-    calls_.push_back(std::move(call));
-    return true;
-  }
-  TColor backgroundColor() override { return colour_; }
-  bool setBackgroundColor(TColor color) override {
-    colour_ = color & 0xFFFFFF;
-    DesktopCall call;
-    call.kind = DesktopCall::Kind::Background;
-    call.colour = color;
-    calls_.push_back(std::move(call));
-    return true;
-  }
-  std::vector<DesktopCall> takeCalls() { return std::move(calls_); }
-
- protected:
-  std::vector<Monitor> readMonitors() override { return monitors_; }
-
- private:
-  std::vector<Monitor> monitors_;
-  bool picturePerMonitor_;
-  TColor colour_;
-  std::vector<DesktopCall> calls_;
-};
 
 void RemoveFolder(const std::string& folder) {
   std::error_code ec;
@@ -105,7 +46,10 @@ std::optional<PreparedChange> PrepareChange(const ChangeKey& key, const Settings
   std::filesystem::create_directories(where, ec);
   if (ec) return std::nullopt;
 
-  CallRecorder desktop(key);
+  // The desktop as the key describes it, keeping every call instead of making it.
+  RecordingDesktop desktop(key.monitors);
+  desktop.setPicturePerMonitor(key.picturePerMonitor);
+  desktop.setInitialBackground(key.desktopColour);
   Settings own = settings;
   own.OriginalFile = PathUtf8(where / Utf8Path(settings.OriginalFile).filename());
   WallpaperComposer composer(own, desktop);
@@ -120,7 +64,7 @@ std::optional<PreparedChange> PrepareChange(const ChangeKey& key, const Settings
   }
   PreparedChange prepared;
   prepared.key = key;
-  prepared.calls = desktop.takeCalls();
+  prepared.calls = desktop.takeMade();
   prepared.folder = PathUtf8(where);
   prepared.handedFile = composer.HandedFile();
   prepared.backgroundColor = own.BackgroundColor;

@@ -8,6 +8,7 @@
 #include "base/Colour.h"
 #include "base/ResizeMode.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/RecordingDesktop.h"
 
 namespace tapestra {
 
@@ -39,16 +40,6 @@ struct ChangeKey {
   std::string composedFile;
   bool fastPipeline = true;
   friend bool operator==(const ChangeKey&, const ChangeKey&) = default;
-};
-
-// One call of the composer on the desktop, kept to be made when the change is shown.
-struct DesktopCall {
-  enum class Kind { Placement, Background, Wallpaper, Clear, MonitorWallpapers };
-  Kind kind = Kind::Clear;
-  int wallpaperStyle = 0, tileWallpaper = 0, originX = 0, originY = 0;
-  TColor colour = 0;
-  std::string path;  // the wallpaper; the span file of MonitorWallpapers
-  std::vector<MonitorWallpaper> monitors;
 };
 
 // A change composed ahead of time: its compositions wait in `folder`, under the names the

@@ -16,8 +16,9 @@ class MonitorEvents {
   virtual bool takeChanges() = 0;
 };
 
-// RandR's screen, CRTC and output changes on a connection of our own; null without an X
-// display or RandR (and on Windows).
+// RandR's screen, CRTC and output changes and the root window's new size (how a RandR monitor
+// set or deleted shows), on a connection of our own; null without an X display or RandR (and on
+// Windows).
 std::unique_ptr<MonitorEvents> OpenX11MonitorEvents();
 
 }  // namespace tapestra

@@ -9,13 +9,24 @@
 
 namespace tapestra {
 
+// One call made on a desktop, whole, so that it can be made again on another.
+struct DesktopCall {
+  enum class Kind { Placement, Background, Wallpaper, Clear, MonitorWallpapers };
+  Kind kind = Kind::Clear;
+  int wallpaperStyle = 0, tileWallpaper = 0, originX = 0, originY = 0;
+  TColor colour = 0;
+  std::string path;  // the wallpaper; the span file of MonitorWallpapers
+  std::vector<MonitorWallpaper> monitors;
+};
+
 // A Desktop that only writes down what it is asked to do, one text line per call:
 //   background <decimal colour>
 //   placement <WallpaperStyle> <TileWallpaper> <WallpaperOriginX> <WallpaperOriginY>
 //   wallpaper <full path of the file handed over>
 //   clear
 //   monitor <name> <WallpaperStyle> <TileWallpaper> <decimal colour> <file>   (one per monitor)
-// Tests compare the lines; tools print them (setEcho), so the format is fixed.
+// Tests compare the lines; tools print them (setEcho), so the format is fixed. Each call is
+// also kept whole (takeMade), for a change composed ahead of time and made later.
 class RecordingDesktop : public Desktop {
  public:
   explicit RecordingDesktop(ScreenSize screen = {1920, 1080})
@@ -40,17 +51,22 @@ class RecordingDesktop : public Desktop {
   // False: a desktop that shows one picture on every monitor (the portal, say).
   void setPicturePerMonitor(bool perMonitor) { perMonitor_ = perMonitor; }
   bool showsPicturePerMonitor() const override { return perMonitor_; }
+  // The colour the desktop has before any call sets one.
+  void setInitialBackground(TColor color) { background_ = color; }
   // Also writes every line to the stream as it is recorded (nullptr: no echo).
   void setEcho(std::ostream* echo) { echo_ = echo; }
 
   const std::vector<std::string>& calls() const { return calls_; }
   void clearCalls() { calls_.clear(); }
+  // The calls made so far, whole, handed over.
+  std::vector<DesktopCall> takeMade() { return std::move(made_); }
 
  protected:
   std::vector<Monitor> readMonitors() override { return monitors_; }
 
  private:
   void record(std::string line);
+  void keep(DesktopCall call) { made_.push_back(std::move(call)); }
 
   std::vector<Monitor> monitors_;
   bool wallpaperResult_ = true;
@@ -58,6 +74,7 @@ class RecordingDesktop : public Desktop {
   TColor background_ = 0;
   std::ostream* echo_ = nullptr;
   std::vector<std::string> calls_;
+  std::vector<DesktopCall> made_;
 };
 
 }  // namespace tapestra
